@@ -1,0 +1,55 @@
+#include "store/EntryTables.h"
+
+#include <algorithm>
+
+#include "store/FieldBuffer.h"
+
+void EntryTables::ClearTables() {
+    for (int c = 0; c < Columns; ++c) {
+        for (auto& cell : m_plain[c]) cell.clear();
+        for (auto& cell : m_cipher[c]) cell.clear();
+    }
+    m_lastRow = -1;
+    m_unreadRest.clear();
+    m_loaded = false;
+}
+
+std::optional<int> EntryTables::FindFreeRow() const {
+    for (int r = 0; r < Rows; ++r) {
+        if (m_plain[0][r].empty()) return r;
+    }
+    return std::nullopt;
+}
+
+std::optional<int> EntryTables::AddEntry(const std::string& name, const std::string& user,
+                                         const std::string& password, const Buffers& buffers) {
+    std::optional<int> row = FindFreeRow();
+    if (!row) return std::nullopt;
+    const std::array<const std::string*, Columns> texts{&name, &user, &password};
+    for (int c = 0; c < Columns; ++c) {
+        m_plain[c][*row] = *texts[c];
+        m_cipher[c][*row] = buffers[c].CipherTextOf(static_cast<int>(texts[c]->size()));
+    }
+    m_lastRow = std::max(m_lastRow, *row);
+    return row;
+}
+
+bool EntryTables::DeleteEntry(int row) {
+    if (row < 0 || row > m_lastRow) return false;
+    for (int c = 0; c < Columns; ++c) {
+        // Rows above move down by one; the vacated last row keeps its old
+        // cipher cells, which are never written since writing stops at LastRow.
+        for (int i = row; i < m_lastRow; ++i) {
+            m_plain[c][i] = std::move(m_plain[c][i + 1]);
+            m_cipher[c][i] = m_cipher[c][i + 1];
+        }
+        m_plain[c][m_lastRow].clear();
+    }
+    --m_lastRow;
+    return true;
+}
+
+EntryTables::Credentials EntryTables::Entry(int row) const {
+    if (row < 0 || row >= Rows) return {};
+    return {m_plain[1][row], m_plain[2][row]};
+}

@@ -1,0 +1,55 @@
+#pragma once
+// The entries in memory, twice: as stored in the list file (enciphered) and
+// deciphered for display. Rows 0 to LastRow are the entries; a row whose
+// plain program name is empty is free.
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "store/FieldBuffer.h"
+
+class EntryTables {
+public:
+    static constexpr int Rows = 1001;  // rows 0 to 1000
+    static constexpr int Columns = 3;  // 0 program name, 1 user name, 2 password
+    using Table = std::array<std::array<std::string, Rows>, Columns>;  // [column][row]
+    using Buffers = std::array<FieldBuffer, Columns>;
+
+    struct Credentials {
+        std::string user;
+        std::string password;
+    };
+
+    void ClearTables();
+    // The lowest free row, or nothing when all rows are in use.
+    std::optional<int> FindFreeRow() const;
+    // Stores the typed texts in the plain table and the buffers' cipher text in
+    // the cipher table, in the first free row. Nothing when the list is full;
+    // then no row is touched.
+    std::optional<int> AddEntry(const std::string& name, const std::string& user,
+                                const std::string& password, const Buffers& buffers);
+    // false when row is not an entry (outside 0 to LastRow); then nothing changes.
+    bool DeleteEntry(int row);
+    Credentials Entry(int row) const;
+
+    int LastRow() const { return m_lastRow; }
+    const std::string& Plain(int column, int row) const { return m_plain[column][row]; }
+    const std::string& Cipher(int column, int row) const { return m_cipher[column][row]; }
+
+    // What the list file held beyond the rows that were loaded, byte for
+    // byte; written back after the rows so that no unread line is lost.
+    const std::string& UnreadRest() const { return m_unreadRest; }
+    // Whether the tables hold what the list file held. Until then a rewrite
+    // would replace the stored list with whatever is in memory.
+    bool Loaded() const { return m_loaded; }
+
+private:
+    friend class ListFile;
+
+    Table m_plain;
+    Table m_cipher;
+    int m_lastRow = -1;
+    std::string m_unreadRest;
+    bool m_loaded = false;
+};
