@@ -68,10 +68,16 @@ Decipherer::Decipherer(const SymbolRing& ring, int key) {
 }
 
 void Decipherer::AppendTo(std::string& out, std::string_view cipher) const {
+    // Branch-free: write every lookup, advance only past those that matched.
+    const std::size_t start = out.size();
+    out.resize(start + cipher.size());
+    char* next = out.data() + start;
     for (char x : cipher) {
-        char plain = m_plain[static_cast<unsigned char>(x)];
-        if (plain != '\0') out.push_back(plain);
+        const char plain = m_plain[static_cast<unsigned char>(x)];
+        *next = plain;
+        next += plain != '\0';
     }
+    out.resize(static_cast<std::size_t>(next - out.data()));
 }
 
 std::string Decipherer::operator()(std::string_view cipher) const {
