@@ -1,5 +1,9 @@
 #include "cipher/Modul_Glo.h"
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 constexpr std::array<unsigned char, 256> MakeNumbers() {
@@ -67,17 +71,71 @@ Decipherer::Decipherer(const SymbolRing& ring, int key) {
     }
 }
 
+namespace {
+
+// Maps cipher bytes through the table into out; returns the end of what was
+// written. Bytes that map to '\0' contribute nothing.
+char* MapScalar(const std::array<char, 256>& table, const char* in, std::size_t size, char* out) {
+    for (std::size_t i = 0; i < size; ++i) {
+        const char plain = table[static_cast<unsigned char>(in[i])];
+        *out = plain;
+        out += plain != '\0';
+    }
+    return out;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Unlocking deciphers every byte of the list, so this is the one loop whose
+// speed a user notices: 64 bytes at a time through two 128-byte permutes.
+__attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vbmi2"))) char* MapAvx512(
+    const std::array<char, 256>& table, const char* in, std::size_t size, char* out) {
+    const __m512i t0 = _mm512_loadu_si512(table.data());
+    const __m512i t1 = _mm512_loadu_si512(table.data() + 64);
+    const __m512i t2 = _mm512_loadu_si512(table.data() + 128);
+    const __m512i t3 = _mm512_loadu_si512(table.data() + 192);
+    while (size > 0) {
+        const std::size_t n = size < 64 ? size : 64;
+        const __mmask64 live = n == 64 ? ~__mmask64{0} : (__mmask64{1} << n) - 1;
+        const __m512i v = _mm512_maskz_loadu_epi8(live, in);
+        const __m512i low = _mm512_permutex2var_epi8(t0, v, t1);
+        const __m512i high = _mm512_permutex2var_epi8(t2, v, t3);
+        const __m512i plain = _mm512_mask_blend_epi8(_mm512_movepi8_mask(v), low, high);
+        const __mmask64 keep = _mm512_test_epi8_mask(plain, plain) & live;
+        // A compressing store straight to memory is slow on some processors;
+        // compress in the register and store the kept bytes in one go.
+        const int kept = __builtin_popcountll(keep);
+        const __mmask64 head = kept == 64 ? ~__mmask64{0} : (__mmask64{1} << kept) - 1;
+        _mm512_mask_storeu_epi8(out, head,
+                                keep == live ? plain : _mm512_maskz_compress_epi8(keep, plain));
+        out += kept;
+        in += n;
+        size -= n;
+    }
+    return out;
+}
+
+using MapFunction = char* (*)(const std::array<char, 256>&, const char*, std::size_t, char*);
+
+MapFunction ChooseMap() {
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("avx512vbmi") &&
+        __builtin_cpu_supports("avx512bw"))
+        return MapAvx512;
+    return MapScalar;
+}
+
+const MapFunction Map = ChooseMap();
+#else
+constexpr auto Map = MapScalar;
+#endif
+
+}  // namespace
+
 void Decipherer::AppendTo(std::string& out, std::string_view cipher) const {
-    // Branch-free: write every lookup, advance only past those that matched.
     const std::size_t start = out.size();
     out.resize(start + cipher.size());
-    char* next = out.data() + start;
-    for (char x : cipher) {
-        const char plain = m_plain[static_cast<unsigned char>(x)];
-        *next = plain;
-        next += plain != '\0';
-    }
-    out.resize(static_cast<std::size_t>(next - out.data()));
+    char* end = Map(m_plain, cipher.data(), cipher.size(), out.data() + start);
+    out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 std::string Decipherer::operator()(std::string_view cipher) const {

@@ -5,13 +5,20 @@
 #include "store/FieldBuffer.h"
 
 void EntryTables::ClearTables() {
-    for (int c = 0; c < Columns; ++c) {
-        for (auto& cell : m_plain[c]) cell.clear();
-        for (auto& cell : m_cipher[c]) cell.clear();
-    }
+    ClearRowsFrom(0);
     m_lastRow = -1;
     m_unreadRest.clear();
     m_loaded = false;
+}
+
+void EntryTables::ClearRowsFrom(int first) {
+    for (int c = 0; c < Columns; ++c) {
+        for (int r = first; r < m_dirtyRows; ++r) {
+            m_plain[c][r].clear();
+            m_cipher[c][r].clear();
+        }
+    }
+    m_dirtyRows = std::min(m_dirtyRows, first);
 }
 
 std::optional<int> EntryTables::FindFreeRow() const {
@@ -31,6 +38,7 @@ std::optional<int> EntryTables::AddEntry(const std::string& name, const std::str
         m_cipher[c][*row] = buffers[c].CipherTextOf(static_cast<int>(texts[c]->size()));
     }
     m_lastRow = std::max(m_lastRow, *row);
+    m_dirtyRows = std::max(m_dirtyRows, *row + 1);
     return row;
 }
 

@@ -47,9 +47,13 @@ public:
 private:
     friend class ListFile;
 
+    // Empties rows first and above in both tables.
+    void ClearRowsFrom(int first);
+
     Table m_plain;
     Table m_cipher;
     int m_lastRow = -1;
+    int m_dirtyRows = 0;  // rows at and above this hold only empty cells
     std::string m_unreadRest;
     bool m_loaded = false;
 };
