@@ -1,0 +1,108 @@
+// The core's two costs a user waits for, each beside the least the same job
+// could cost: unlocking (load and decipher a full list) against reading and
+// splitting the same file, and saving (the atomic rewrite) against a bare
+// write, fsync, rename and directory fsync of the same bytes.
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <string_view>
+#include <vector>
+
+#include "BenchFiles.h"
+#include "cipher/Modul_Glo.h"
+#include "store/Modul_Reg.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Fixture {
+    fs::path directory = BenchFiles::MakeTempDirectory();
+    fs::path list = directory / "RegeditX.dll";
+    std::string bytes = BenchFiles::FullListBytes();
+    Fixture() { BenchFiles::WriteFile(list, bytes); }
+    ~Fixture() { fs::remove_all(directory); }
+};
+
+std::string ReadAll(const fs::path& path) {
+    std::string content;
+    int fd = ::open(path.c_str(), O_RDONLY);
+    char chunk[65536];
+    for (ssize_t n; (n = ::read(fd, chunk, sizeof chunk)) > 0;) content.append(chunk, n);
+    ::close(fd);
+    return content;
+}
+
+void BM_UnlockPlainRead(benchmark::State& state) {
+    Fixture fixture;
+    std::vector<std::array<std::string, 3>> rows(1001);
+    for (auto _ : state) {
+        const std::string content = ReadAll(fixture.list);
+        std::string_view text(content);
+        std::size_t row = 0;
+        while (!text.empty() && row < rows.size()) {
+            std::size_t end = text.find('\n');
+            std::string_view line = text.substr(0, end);
+            text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+            for (auto& piece : rows[row]) {
+                std::size_t cut = line.find("##");
+                piece.assign(line.substr(0, cut));
+                line.remove_prefix(cut == std::string_view::npos ? line.size() : cut + 2);
+            }
+            ++row;
+        }
+        benchmark::DoNotOptimize(rows.data());
+    }
+}
+
+void BM_UnlockLoad(benchmark::State& state) {
+    Fixture fixture;
+    SymbolRing ring;
+    ring.Build();
+    auto tables = std::make_unique<EntryTables>();
+    const ListFile file(fixture.list);
+    for (auto _ : state) {
+        auto result = file.Load(*tables, ring, 197, [] {});
+        if (!result.Ok() || tables->LastRow() != 1000) state.SkipWithError("load failed");
+        benchmark::DoNotOptimize(tables.get());
+    }
+}
+
+void BM_SaveBareWrite(benchmark::State& state) {
+    Fixture fixture;
+    const fs::path temp = fixture.directory / "bare.tmp";
+    for (auto _ : state) {
+        int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (::write(fd, fixture.bytes.data(), fixture.bytes.size()) !=
+                static_cast<ssize_t>(fixture.bytes.size()) ||
+            ::fsync(fd) != 0 || ::close(fd) != 0 ||
+            ::rename(temp.c_str(), fixture.list.c_str()) != 0)
+            state.SkipWithError("bare write failed");
+        int dir = ::open(fixture.directory.c_str(), O_RDONLY | O_DIRECTORY);
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+void BM_SaveRewrite(benchmark::State& state) {
+    Fixture fixture;
+    SymbolRing ring;
+    ring.Build();
+    auto tables = std::make_unique<EntryTables>();
+    const ListFile file(fixture.list);
+    file.Load(*tables, ring, 197);
+    for (auto _ : state) {
+        if (!file.Rewrite(*tables)) state.SkipWithError("rewrite failed");
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_UnlockPlainRead)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UnlockLoad)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveBareWrite)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveRewrite)->Unit(benchmark::kMicrosecond);
+BENCHMARK_MAIN();

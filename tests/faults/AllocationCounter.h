@@ -1,0 +1,12 @@
+#pragma once
+// Counts the bytes this binary has allocated through operator new, so that a
+// test can read the peak one call needed. Linking this file replaces the
+// global operator new and delete.
+
+#include <cstddef>
+
+namespace AllocationCounter {
+void StartPeak();
+// The most bytes live at once since StartPeak, beyond those live then.
+std::size_t PeakSinceStart();
+}  // namespace AllocationCounter

@@ -1,0 +1,42 @@
+// A save that does not fit on the disk fails with a reason and keeps the old
+// list as it was.
+
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "FaultFiles.h"
+
+using namespace FaultFiles;
+
+TEST(DiskFull, ARewriteThatDoesNotFitKeepsTheOldList) {
+    TempDir mountPoint;
+    if (::mount("tmpfs", mountPoint.Path().c_str(), "tmpfs", 0, "size=64k,mode=0700") != 0) {
+        GTEST_SKIP() << "cannot mount a small tmpfs here (" << std::strerror(errno)
+                     << "); the disk-full case needs root";
+    }
+    struct Unmount {
+        const fs::path& path;
+        ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+    } unmount{mountPoint.Path()};
+
+    TempDir scratch;
+    const fs::path list = mountPoint.Path() / "RegeditX.dll";
+    const std::string older = ListBytes(20, 30, 7);
+    WriteFile(list, older);
+    auto bigger = LoadedTables(scratch.Path(), ListBytes(1001, 100, 8));  // about 300 kB
+
+    const auto result = ListFile(list).Rewrite(*bigger);
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.reason.find(std::strerror(ENOSPC)), std::string::npos) << result.reason;
+    EXPECT_EQ(ReadFile(list), older);
+    EXPECT_EQ(std::distance(fs::directory_iterator(mountPoint.Path()), {}), 1)
+        << "the failed rewrite left its temporary file";
+
+    // With room again the same tables are written whole.
+    auto fitting = LoadedTables(scratch.Path(), ListBytes(50, 40, 9));
+    ASSERT_TRUE(ListFile(list).Rewrite(*fitting));
+    EXPECT_EQ(ReadFile(list), ListBytes(50, 40, 9));
+}

@@ -1,0 +1,74 @@
+#include "FaultFiles.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <fstream>
+#include <random>
+#include <sstream>
+
+namespace FaultFiles {
+
+TempDir::TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "riegelkammer-faults-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
+    m_path = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    fs::remove_all(m_path, ec);
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::string ListBytes(int rows, int fieldLength, unsigned seed) {
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> pick(0, Modul_Glo::AlphabetSize - 1);
+    std::string out;
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            if (column > 0) out += "##";
+            for (int i = 0; i < fieldLength; ++i) out += Modul_Glo::RingOrder[pick(random)];
+        }
+        out += "\r\n";
+    }
+    return out;
+}
+
+int CountFilesStartingWith(const fs::path& directory, const std::string& prefix) {
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator(directory)) {
+        if (entry.path().filename().string().starts_with(prefix)) ++count;
+    }
+    return count;
+}
+
+const SymbolRing& Ring() {
+    static const SymbolRing ring = [] {
+        SymbolRing built;
+        built.Build();
+        return built;
+    }();
+    return ring;
+}
+
+std::unique_ptr<EntryTables> LoadedTables(const fs::path& directory, const std::string& bytes) {
+    const fs::path scratch = directory / "scratch.list";
+    WriteFile(scratch, bytes);
+    auto tables = std::make_unique<EntryTables>();
+    EXPECT_TRUE(ListFile(scratch).Load(*tables, Ring(), 197).Ok());
+    fs::remove(scratch);
+    return tables;
+}
+
+}  // namespace FaultFiles

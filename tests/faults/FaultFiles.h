@@ -1,0 +1,44 @@
+#pragma once
+// Small helpers for the fault tests: temporary directories, whole-file reads
+// and writes, and list files of a given size.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "cipher/Modul_Glo.h"
+#include "store/Modul_Reg.h"
+
+namespace FaultFiles {
+
+namespace fs = std::filesystem;
+
+// A fresh directory below the system's temporary directory, removed on destruction.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const fs::path& Path() const { return m_path; }
+
+private:
+    fs::path m_path;
+};
+
+std::string ReadFile(const fs::path& path);
+void WriteFile(const fs::path& path, const std::string& bytes);
+
+// rows well-formed lines of cipher symbols, fieldLength symbols per field,
+// CR LF after each; seed varies the symbols.
+std::string ListBytes(int rows, int fieldLength, unsigned seed);
+
+// Files in directory whose names start with prefix.
+int CountFilesStartingWith(const fs::path& directory, const std::string& prefix);
+
+const SymbolRing& Ring();
+
+// Tables loaded from the given bytes (through a scratch file in directory).
+std::unique_ptr<EntryTables> LoadedTables(const fs::path& directory, const std::string& bytes);
+
+}  // namespace FaultFiles
