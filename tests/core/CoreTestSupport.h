@@ -1,0 +1,210 @@
+#pragma once
+// Shared helpers of the core tests: a reference cipher written from the
+// rules in plain words, temporary directories, file bytes, environment
+// guards and simulated typing.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cipher/Modul_Glo.h"
+#include "store/EntryTables.h"
+#include "store/FieldBuffer.h"
+
+namespace testsupport {
+
+// The one ring of a run, built as the window builds it at start-up.
+inline const SymbolRing& Ring() {
+    static const SymbolRing ring = [] {
+        SymbolRing r;
+        r.Build();
+        return r;
+    }();
+    return ring;
+}
+
+// ---- Reference cipher, straight from the rules, deliberately slow ----
+
+// The alphabet in the order of its codes: digits, capitals, small letters,
+// then ! & ( ) * + - . / : ? @ \ _ ß €.
+inline const std::string& Alphabet() {
+    static const std::string alphabet =
+        "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+        "!&()*+-./:?@\\_\xDF\x80";
+    return alphabet;
+}
+
+// Slot i of the ring: 127 passes of the ring order fill slots 0 to 9905;
+// slots 9906 to 10000 are empty, and there is no slot outside 0 to 10000.
+inline std::string RefSlot(long long i) {
+    if (i < 0 || i > 9905) return {};
+    return std::string(1, Modul_Glo::RingOrder[static_cast<std::size_t>(i % 78)]);
+}
+
+// 1 to 78 by the numbering; 0 for anything else.
+inline int RefNumber(char ch) {
+    for (std::size_t n = 0; n < Modul_Glo::NumberingOrder.size(); ++n) {
+        if (Modul_Glo::NumberingOrder[n] == ch) return static_cast<int>(n + 1);
+    }
+    return 0;
+}
+
+inline std::string RefSymbolOf(int n) {
+    if (n < 1 || n > 78) return {};
+    return std::string(1, Modul_Glo::NumberingOrder[static_cast<std::size_t>(n - 1)]);
+}
+
+inline std::string RefEncipher(std::string_view plain, long long key) {
+    std::string out;
+    for (char ch : plain) out += RefSlot(key + RefNumber(ch));
+    return out;
+}
+
+// For every cipher character, the first j from 1 to 78 whose slot key + j
+// holds it gives the plain symbol; no match drops the character.
+inline std::string RefDecipher(std::string_view cipher, long long key) {
+    std::string out;
+    for (char x : cipher) {
+        for (int j = 1; j <= 78; ++j) {
+            if (RefSlot(key + j) == std::string(1, x)) {
+                out += RefSymbolOf(j);
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+// ---- Typing into the new-entry fields ----
+
+// Releases a key after each of the field texts in turn, as the window does
+// after every key release.
+inline void Type(FieldBuffer& buffer, const std::vector<std::string>& textsAfterEachKey, int key) {
+    for (const std::string& text : textsAfterEachKey) buffer.NoteKeyRelease(Ring(), text, key);
+}
+
+// Typing text from left to right, one key at a time.
+inline std::vector<std::string> Prefixes(std::string_view text) {
+    std::vector<std::string> out;
+    for (std::size_t n = 1; n <= text.size(); ++n) out.emplace_back(text.substr(0, n));
+    return out;
+}
+
+// Fresh buffers holding the three texts typed left to right under key.
+inline EntryTables::Buffers TypedBuffers(std::string_view name, std::string_view user,
+                                         std::string_view password, int key) {
+    EntryTables::Buffers buffers;
+    Type(buffers[0], Prefixes(name), key);
+    Type(buffers[1], Prefixes(user), key);
+    Type(buffers[2], Prefixes(password), key);
+    return buffers;
+}
+
+// Saves one entry the way the window does: typed into fresh buffers.
+inline std::optional<int> Save(EntryTables& tables, const std::string& name,
+                               const std::string& user, const std::string& password, int key) {
+    return tables.AddEntry(name, user, password, TypedBuffers(name, user, password, key));
+}
+
+// ---- Files and directories ----
+
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern =
+            (std::filesystem::path(::testing::TempDir()) / "riegelkammer-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
+        m_path = pattern;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(m_path, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& Path() const { return m_path; }
+    std::filesystem::path operator/(const std::string& name) const { return m_path / name; }
+
+    // Names of the directory's entries, sorted.
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(m_path))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+private:
+    std::filesystem::path m_path;
+};
+
+inline std::string ReadBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void WriteBytes(const std::filesystem::path& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(out.good()) << path;
+}
+
+inline unsigned ModeOf(const std::filesystem::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return 0xFFFFFFFFu;
+    return st.st_mode & 07777;
+}
+
+// Sets or unsets an environment variable for the life of the guard, then
+// restores what was there before.
+class EnvGuard {
+public:
+    explicit EnvGuard(const char* name) : m_name(name) {
+        if (const char* value = std::getenv(name)) m_old = value;
+    }
+    ~EnvGuard() {
+        if (m_old) {
+            ::setenv(m_name, m_old->c_str(), 1);
+        } else {
+            ::unsetenv(m_name);
+        }
+    }
+    EnvGuard(const EnvGuard&) = delete;
+    EnvGuard& operator=(const EnvGuard&) = delete;
+
+    void Set(const std::optional<std::string>& value) const {
+        if (value) {
+            ::setenv(m_name, value->c_str(), 1);
+        } else {
+            ::unsetenv(m_name);
+        }
+    }
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+// Restores the process umask when it goes.
+class UmaskGuard {
+public:
+    explicit UmaskGuard(mode_t mask) : m_old(::umask(mask)) {}
+    ~UmaskGuard() { ::umask(m_old); }
+    UmaskGuard(const UmaskGuard&) = delete;
+    UmaskGuard& operator=(const UmaskGuard&) = delete;
+
+private:
+    mode_t m_old;
+};
+
+}  // namespace testsupport

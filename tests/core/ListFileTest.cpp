@@ -1,0 +1,826 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "CoreTestSupport.h"
+#include "store/EntryTables.h"
+#include "store/FileOps.h"
+#include "store/ListFile.h"
+
+namespace fs = std::filesystem;
+using testsupport::EnvGuard;
+using testsupport::ModeOf;
+using testsupport::ReadBytes;
+using testsupport::RefDecipher;
+using testsupport::RefEncipher;
+using testsupport::Ring;
+using testsupport::Save;
+using testsupport::TempDir;
+using testsupport::UmaskGuard;
+using testsupport::WriteBytes;
+using Outcome = ListFile::LoadResult::Outcome;
+using namespace std::string_literals;
+
+namespace {
+
+constexpr const char* FileName = "RegeditX.dll";
+
+// One line as the program writes it: the three fields enciphered under key.
+std::string Line(const std::string& name, const std::string& user, const std::string& password,
+                 int key) {
+    return RefEncipher(name, key) + "##" + RefEncipher(user, key) + "##" +
+           RefEncipher(password, key) + "\r\n";
+}
+
+struct Row {
+    std::string name, user, password;
+    bool operator==(const Row&) const = default;
+};
+
+std::vector<Row> CipherRows(const EntryTables& tables) {
+    std::vector<Row> rows;
+    for (int r = 0; r <= tables.LastRow(); ++r)
+        rows.push_back({tables.Cipher(0, r), tables.Cipher(1, r), tables.Cipher(2, r)});
+    return rows;
+}
+
+std::vector<Row> PlainRows(const EntryTables& tables) {
+    std::vector<Row> rows;
+    for (int r = 0; r <= tables.LastRow(); ++r)
+        rows.push_back({tables.Plain(0, r), tables.Plain(1, r), tables.Plain(2, r)});
+    return rows;
+}
+
+std::ostream& operator<<(std::ostream& out, const Row& row) {
+    return out << "{" << testing::PrintToString(row.name) << ", "
+               << testing::PrintToString(row.user) << ", " << testing::PrintToString(row.password)
+               << "}";
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// A list file in a fresh directory.
+struct ListDir {
+    TempDir dir;
+    fs::path path = dir / FileName;
+    ListFile file{path};
+
+    EntryTables& Load(EntryTables& tables, int key) {
+        const ListFile::LoadResult result = file.Load(tables, Ring(), key);
+        EXPECT_EQ(result.outcome, Outcome::Complete) << result.reason;
+        return tables;
+    }
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- loading
+
+TEST(ListFileLoad, ReadsLinesTolerantlyAndKeepsWhatItDoesNotRead) {
+    struct Case {
+        const char* what;
+        std::string content;
+        Outcome outcome;
+        int line;
+        std::vector<Row> rows;
+        std::string rest;
+    };
+    const std::vector<Case> cases = {
+        {"an empty file", "", Outcome::Complete, -1, {}, ""},
+        {"three lines",
+         "a##b##c\r\nd##e##f\r\ng##h##i\r\n",
+         Outcome::Complete,
+         -1,
+         {{"a", "b", "c"}, {"d", "e", "f"}, {"g", "h", "i"}},
+         ""},
+        {"lone line feeds",
+         "a##b##c\nd##e##f\n",
+         Outcome::Complete,
+         -1,
+         {{"a", "b", "c"}, {"d", "e", "f"}},
+         ""},
+        {"no end after the last line",
+         "a##b##c\r\nd##e##f",
+         Outcome::Complete,
+         -1,
+         {{"a", "b", "c"}, {"d", "e", "f"}},
+         ""},
+        {"mixed line ends",
+         "a##b##c\nd##e##f\r\ng##h##i",
+         Outcome::Complete,
+         -1,
+         {{"a", "b", "c"}, {"d", "e", "f"}, {"g", "h", "i"}},
+         ""},
+        {"empty fields",
+         "####\r\nx####z\r\n",
+         Outcome::Complete,
+         -1,
+         {{"", "", ""}, {"x", "", "z"}},
+         ""},
+        {"pieces after the third are ignored",
+         "a##b##c##d\r\n",
+         Outcome::Complete,
+         -1,
+         {{"a", "b", "c"}},
+         ""},
+        {"split at the first ## from the left",
+         "a###b##c\r\n",
+         Outcome::Complete,
+         -1,
+         {{"a", "#b", "c"}},
+         ""},
+        {"lone carriage returns",
+         "a##b##c\rd##e##f\r",
+         Outcome::Complete,
+         -1,
+         {{"a", "b", "c"}, {"d", "e", "f"}},
+         ""},
+        {"commas, quotes, spaces and other bytes are kept",
+         "M\xE4x, \"q\"##  u ##p#q\x81\x00\r\n"s,
+         Outcome::Complete,
+         -1,
+         {{"M\xE4x, \"q\"", "  u ", "p#q\x81\x00"s}},
+         ""},
+        {"two pieces in the second line",
+         "a##b##c\r\nx##y\r\nd##e##f\r\n",
+         Outcome::StoppedMalformed,
+         1,
+         {{"a", "b", "c"}},
+         "x##y\r\nd##e##f\r\n"},
+        {"an empty line",
+         "a##b##c\r\n\r\nd##e##f\n",
+         Outcome::StoppedMalformed,
+         1,
+         {{"a", "b", "c"}},
+         "\r\nd##e##f\n"},
+        {"a malformed first line",
+         "nothing here",
+         Outcome::StoppedMalformed,
+         0,
+         {},
+         "nothing here"},
+        {"a line break alone", "\n", Outcome::StoppedMalformed, 0, {}, "\n"},
+        {"a carriage return inside a line ends it",
+         "a##b##c\r\nx\ry##z##w\r\n",
+         Outcome::StoppedMalformed,
+         1,
+         {{"a", "b", "c"}},
+         "x\ry##z##w\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ListDir list;
+        WriteBytes(list.path, c.content);
+        EntryTables tables;
+        int pumped = 0;
+        const ListFile::LoadResult result = list.file.Load(tables, Ring(), 197, [&] { ++pumped; });
+        EXPECT_EQ(result.outcome, c.outcome);
+        EXPECT_TRUE(result.Ok());
+        EXPECT_TRUE(tables.Loaded());
+        if (c.outcome != Outcome::Complete) {
+            EXPECT_EQ(result.line, c.line);
+            EXPECT_FALSE(result.reason.empty());
+        }
+        EXPECT_EQ(tables.LastRow(), static_cast<int>(c.rows.size()) - 1);
+        EXPECT_EQ(CipherRows(tables), c.rows);
+        EXPECT_EQ(tables.UnreadRest(), c.rest);
+        // Once per line read, before reading it.
+        EXPECT_EQ(pumped,
+                  static_cast<int>(c.rows.size()) + (c.outcome == Outcome::Complete ? 0 : 1));
+        for (int r = 0; r <= tables.LastRow(); ++r) {
+            for (int col = 0; col < 3; ++col) {
+                EXPECT_EQ(tables.Plain(col, r), RefDecipher(tables.Cipher(col, r), 197));
+            }
+        }
+
+        // Written back: the loaded rows in the program's format, then the rest.
+        std::string expected;
+        for (const Row& row : c.rows)
+            expected += row.name + "##" + row.user + "##" + row.password + "\r\n";
+        expected += c.rest;
+        ASSERT_TRUE(list.file.Rewrite(tables));
+        EXPECT_EQ(ReadBytes(list.path), expected);
+    }
+}
+
+TEST(ListFileLoad, AMissingFileIsAnEmptyList) {
+    ListDir list;
+    EntryTables tables;
+    Save(tables, "stale", "u", "p", 197);
+    const ListFile::LoadResult result = list.file.Load(tables, Ring(), 197);
+    EXPECT_EQ(result.outcome, Outcome::Complete);
+    EXPECT_EQ(tables.LastRow(), -1);
+    EXPECT_EQ(tables.Plain(0, 0), "");
+    EXPECT_TRUE(tables.Loaded());
+    EXPECT_FALSE(fs::exists(list.path));
+}
+
+TEST(ListFileLoad, DeciphersEveryRowWithTheKeyInForce) {
+    ListDir list;
+    WriteBytes(list.path, Line("Mail", "anna", "geheim1", 197) + Line("Bank", "otto", "x-42", 205) +
+                              Line("Shop", "", "\xDF\x80", 197));
+    EntryTables tables;
+    list.Load(tables, 197);
+    EXPECT_EQ(PlainRows(tables)[0], (Row{"Mail", "anna", "geheim1"}));
+    EXPECT_EQ(PlainRows(tables)[2], (Row{"Shop", "", "\xDF\x80"}));
+    EXPECT_NE(tables.Plain(0, 1), "Bank");  // another key's row shows garbled
+    EXPECT_EQ(tables.Plain(0, 1).size(), 4u);
+
+    list.Load(tables, 205);
+    EXPECT_EQ(PlainRows(tables)[1], (Row{"Bank", "otto", "x-42"}));
+    EXPECT_NE(tables.Plain(0, 0), "Mail");
+}
+
+TEST(ListFileLoad, AFileThatCannotBeReadLoadsNothingAndIsNotOverwritten) {
+    TempDir dir;
+    fs::create_directory(dir / FileName);  // a directory where the file should be
+    ListFile file(dir / FileName);
+    EntryTables tables;
+    ListDir other;
+    WriteBytes(other.path, Line("a", "b", "c", 197));
+    other.Load(tables, 197);
+
+    const ListFile::LoadResult result = file.Load(tables, Ring(), 197);
+    EXPECT_EQ(result.outcome, Outcome::ReadFailed);
+    EXPECT_FALSE(result.Ok());
+    EXPECT_FALSE(result.reason.empty());
+    EXPECT_FALSE(tables.Loaded());
+    EXPECT_EQ(tables.LastRow(), -1);
+
+    Save(tables, "new", "u", "p", 197);
+    const ListFile::RewriteResult rewrite = file.Rewrite(tables);
+    EXPECT_FALSE(rewrite);
+    EXPECT_FALSE(rewrite.reason.empty());
+    EXPECT_TRUE(fs::is_directory(dir / FileName));
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{FileName});
+}
+
+TEST(ListFileLoad, ReplacesEverythingTheTablesHeld) {
+    ListDir longer, shorter;
+    WriteBytes(longer.path, Line("eins", "a", "1", 197) + Line("zwei", "b", "2", 197) +
+                                Line("drei", "c", "3", 197) + "kaputt\r\nrest##x##y\r\n");
+    WriteBytes(shorter.path, Line("uno", "d", "4", 197) + Line("due", "e", "5", 197));
+
+    EntryTables tables;
+    ASSERT_EQ(longer.file.Load(tables, Ring(), 197).outcome, Outcome::StoppedMalformed);
+    Save(tables, "vier", "f", "6", 197);
+    Save(tables, "fuenf", "g", "7", 197);
+    ASSERT_TRUE(tables.DeleteEntry(4));  // row 4 keeps its cipher cells
+    ASSERT_EQ(tables.LastRow(), 3);
+
+    const ListFile::LoadResult result = shorter.file.Load(tables, Ring(), 205);
+    EXPECT_EQ(result.outcome, Outcome::Complete);
+    EXPECT_EQ(tables.LastRow(), 1);
+    EXPECT_EQ(tables.UnreadRest(), "");
+    EXPECT_EQ(tables.Plain(0, 0), RefDecipher(RefEncipher("uno", 197), 205));
+    EXPECT_EQ(tables.Cipher(0, 1), RefEncipher("due", 197));
+    for (int r = 2; r <= 6; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_EQ(tables.Plain(c, r), "") << "row " << r;
+            EXPECT_EQ(tables.Cipher(c, r), "") << "row " << r;
+        }
+    }
+    EXPECT_EQ(tables.FindFreeRow(), 2);
+    ASSERT_TRUE(shorter.file.Rewrite(tables));
+    EXPECT_EQ(ReadBytes(shorter.path), Line("uno", "d", "4", 197) + Line("due", "e", "5", 197));
+
+    // The same file again under the first key: the plain text is replaced, not added to.
+    ASSERT_EQ(shorter.file.Load(tables, Ring(), 197).outcome, Outcome::Complete);
+    EXPECT_EQ(PlainRows(tables), (std::vector<Row>{{"uno", "d", "4"}, {"due", "e", "5"}}));
+}
+
+// ------------------------------------------------------------- rewriting
+
+TEST(ListFileRewrite, WritesTheRowsInTheListFormat) {
+    ListDir list;
+    EntryTables tables;
+    list.Load(tables, 197);
+    Save(tables, "ab", "", "c", 197);
+    const ListFile::RewriteResult first = list.file.Rewrite(tables);
+    ASSERT_TRUE(first) << first.reason;
+    EXPECT_TRUE(first.reason.empty());
+    const std::string one = RefEncipher("ab", 197) + "####" + RefEncipher("c", 197) + "\r\n";
+    EXPECT_EQ(ReadBytes(list.path), one);
+
+    Save(tables, "Konto", "k.meier", "S3cret!", 197);
+    Save(tables, "\xDF\x80", "@\\_", "(*)", 197);
+    Save(tables, "", "", "", 197);
+    ASSERT_TRUE(list.file.Rewrite(tables));
+    const std::string all = one + Line("Konto", "k.meier", "S3cret!", 197) +
+                            Line("\xDF\x80", "@\\_", "(*)", 197) + "####\r\n";
+    EXPECT_EQ(ReadBytes(list.path), all);
+    EXPECT_EQ(ListFile::Serialize(tables), all);
+
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(tables.DeleteEntry(0));
+    ASSERT_TRUE(list.file.Rewrite(tables));
+    EXPECT_EQ(ReadBytes(list.path), "");
+    EXPECT_EQ(list.dir.Names(), std::vector<std::string>{FileName});
+}
+
+TEST(ListFileRewrite, RefusesTablesThatWereNeverLoaded) {
+    ListDir list;
+    const std::string old = Line("keep", "me", "safe", 197);
+    WriteBytes(list.path, old);
+    EntryTables tables;
+    Save(tables, "new", "u", "p", 197);
+    const ListFile::RewriteResult result = list.file.Rewrite(tables);
+    EXPECT_FALSE(result);
+    EXPECT_FALSE(result.reason.empty());
+    EXPECT_EQ(ReadBytes(list.path), old);
+}
+
+TEST(ListFileRewrite, RowsOfAnotherKeyPassThroughByteForByte) {
+    ListDir list;
+    // The 205 rows carry bytes no program writes; they still come back unchanged.
+    const std::string a = Line("Mail", "anna", "pw1", 197);
+    const std::string b = RefEncipher("Bank", 205) + "##" + RefEncipher("otto", 205) +
+                          "##\xE4\x81" + RefEncipher("x-42", 205) + "\r\n";
+    const std::string c = Line("Shop", "", "pw3", 197);
+    const std::string d = Line("Zeit", "z", "pw4", 205);
+    WriteBytes(list.path, a + b + c + d);
+
+    EntryTables tables;
+    list.Load(tables, 197);
+    EXPECT_EQ(Save(tables, "Neu", "n", "pw5", 197), 4);
+    ASSERT_TRUE(tables.DeleteEntry(2));
+    ASSERT_TRUE(list.file.Rewrite(tables));
+    EXPECT_EQ(ReadBytes(list.path), a + b + d + Line("Neu", "n", "pw5", 197));
+
+    list.Load(tables, 205);
+    EXPECT_EQ(PlainRows(tables)[1], (Row{"Bank", "otto", "x-42"}));
+    EXPECT_EQ(PlainRows(tables)[2], (Row{"Zeit", "z", "pw4"}));
+    list.Load(tables, 197);
+    EXPECT_EQ(PlainRows(tables)[3], (Row{"Neu", "n", "pw5"}));
+}
+
+TEST(ListFileRewrite, KeepsTheUnreadRestAfterAMalformedLine) {
+    ListDir list;
+    const std::string l0 = Line("eins", "u", "p", 197);
+    const std::string l1 = Line("zwei", "u", "p", 197);
+    const std::string rest = "kaputt\n" + Line("drei", "u", "p", 197) + "x##y\r\n" + "ohne##Ende";
+    WriteBytes(list.path, l0 + l1 + rest);
+
+    EntryTables tables;
+    ListFile::LoadResult result = list.file.Load(tables, Ring(), 197);
+    ASSERT_EQ(result.outcome, Outcome::StoppedMalformed);
+    EXPECT_EQ(result.line, 2);
+    EXPECT_EQ(tables.UnreadRest(), rest);
+
+    EXPECT_EQ(Save(tables, "neu", "u", "p", 197), 2);
+    ASSERT_TRUE(list.file.Rewrite(tables));
+    EXPECT_EQ(ReadBytes(list.path), l0 + l1 + Line("neu", "u", "p", 197) + rest);
+
+    result = list.file.Load(tables, Ring(), 197);
+    EXPECT_EQ(result.outcome, Outcome::StoppedMalformed);
+    EXPECT_EQ(result.line, 3);
+    EXPECT_EQ(tables.UnreadRest(), rest);
+    ASSERT_TRUE(tables.DeleteEntry(0));
+    ASSERT_TRUE(list.file.Rewrite(tables));
+    EXPECT_EQ(ReadBytes(list.path), l1 + Line("neu", "u", "p", 197) + rest);
+}
+
+TEST(ListFileRewrite, KeepsTheLinesBeyondTheLastRow) {
+    ListDir list;
+    std::vector<std::string> lines;
+    for (int i = 0; i < 1005; ++i) lines.push_back(Line("n" + std::to_string(i), "u", "p", 197));
+    lines[1003] = "mit\nLF##u##p\n";  // the rest is kept as it stands, line ends included
+    std::string content;
+    for (const std::string& line : lines) content += line;
+    WriteBytes(list.path, content);
+
+    auto tables = std::make_unique<EntryTables>();
+    int pumped = 0;
+    ListFile::LoadResult result = list.file.Load(*tables, Ring(), 197, [&] { ++pumped; });
+    EXPECT_EQ(result.outcome, Outcome::StoppedFull);
+    EXPECT_TRUE(result.Ok());
+    EXPECT_EQ(result.line, 1001);
+    EXPECT_GE(pumped, 1001);
+    EXPECT_EQ(tables->LastRow(), 1000);
+    EXPECT_EQ(tables->Plain(0, 1000), "n1000");
+    EXPECT_EQ(tables->UnreadRest(), lines[1001] + lines[1002] + lines[1003] + lines[1004]);
+    EXPECT_EQ(Save(*tables, "voll", "u", "p", 197), std::nullopt);
+
+    ASSERT_TRUE(list.file.Rewrite(*tables));
+    EXPECT_EQ(ReadBytes(list.path), content);
+
+    ASSERT_TRUE(tables->DeleteEntry(0));
+    ASSERT_TRUE(list.file.Rewrite(*tables));
+    EXPECT_EQ(ReadBytes(list.path), content.substr(lines[0].size()));
+
+    result = list.file.Load(*tables, Ring(), 197);
+    EXPECT_EQ(result.outcome, Outcome::StoppedFull);
+    EXPECT_EQ(tables->Plain(0, 1000), "n1001");
+    EXPECT_EQ(tables->UnreadRest(), lines[1002] + lines[1003] + lines[1004]);
+}
+
+TEST(ListFileRewrite, AFileOfExactlyAllRowsLoadsComplete) {
+    ListDir list;
+    std::string content;
+    for (int i = 0; i < EntryTables::Rows; ++i)
+        content += Line("n" + std::to_string(i), "", "", 197);
+    WriteBytes(list.path, content);
+    auto tables = std::make_unique<EntryTables>();
+    EXPECT_EQ(list.file.Load(*tables, Ring(), 197).outcome, Outcome::Complete);
+    EXPECT_EQ(tables->LastRow(), 1000);
+    EXPECT_EQ(tables->UnreadRest(), "");
+}
+
+TEST(ListFileRewrite, ANewFileIsPrivateAndAnExistingFileKeepsItsMode) {
+    struct Case {
+        mode_t umask;
+        std::optional<unsigned> existing;
+        unsigned expected;
+    };
+    const std::vector<Case> cases = {
+        {022, std::nullopt, 0600}, {0, std::nullopt, 0600}, {077, std::nullopt, 0600},
+        {022, 0644, 0644},         {077, 0640, 0640},       {0, 0604, 0604},
+        {022, 0600, 0600},         {022, 0400, 0400},
+    };
+    for (const Case& c : cases) {
+        UmaskGuard mask(c.umask);
+        ListDir list;
+        if (c.existing) {
+            WriteBytes(list.path, Line("alt", "u", "p", 197));
+            ASSERT_EQ(::chmod(list.path.c_str(), *c.existing), 0);
+        }
+        EntryTables tables;
+        list.Load(tables, 197);
+        Save(tables, "neu", "u", "p", 197);
+        ASSERT_TRUE(list.file.Rewrite(tables));
+        EXPECT_EQ(ModeOf(list.path), c.expected)
+            << std::oct << "umask " << c.umask << ", existing " << c.existing.value_or(0);
+    }
+}
+
+TEST(ListFileRewrite, LeavesNoTemporaryFileBehind) {
+    ListDir list;
+    WriteBytes(list.path, Line("alt", "u", "p", 197));
+    // Left by a rewrite that was killed, next to files that are not ours.
+    WriteBytes(list.dir / "RegeditX.dll.tmp.a1B2c3", "half");
+    WriteBytes(list.dir / "RegeditX.dll.tmp.Zz9Zz9", "");
+    WriteBytes(list.dir / "RegeditX.dll.bak", "backup");
+    WriteBytes(list.dir / "notes.txt", "mine");
+
+    EntryTables tables;
+    list.Load(tables, 197);
+    Save(tables, "neu", "u", "p", 197);
+    ASSERT_TRUE(list.file.Rewrite(tables));
+    EXPECT_EQ(list.dir.Names(),
+              (std::vector<std::string>{FileName, "RegeditX.dll.bak", "notes.txt"}));
+    EXPECT_EQ(ReadBytes(list.dir / "RegeditX.dll.bak"), "backup");
+    EXPECT_EQ(ReadBytes(list.path), Line("alt", "u", "p", 197) + Line("neu", "u", "p", 197));
+}
+
+TEST(ListFileRewrite, ReplacesTheTargetOfASymbolicLink) {
+    TempDir linkDir, targetDir;
+    const fs::path target = targetDir / "liste.txt";
+    WriteBytes(target, Line("alt", "u", "p", 197));
+    ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+    fs::create_symlink(target, linkDir / FileName);
+
+    ListFile file(linkDir / FileName);
+    EntryTables tables;
+    ASSERT_EQ(file.Load(tables, Ring(), 197).outcome, Outcome::Complete);
+    Save(tables, "neu", "u", "p", 197);
+    ASSERT_TRUE(file.Rewrite(tables));
+    EXPECT_TRUE(fs::is_symlink(linkDir / FileName));
+    EXPECT_EQ(ReadBytes(target), Line("alt", "u", "p", 197) + Line("neu", "u", "p", 197));
+    EXPECT_EQ(ModeOf(target), 0640u);
+    EXPECT_EQ(targetDir.Names(), std::vector<std::string>{"liste.txt"});
+    EXPECT_EQ(linkDir.Names(), std::vector<std::string>{FileName});
+}
+
+TEST(ListFileRewrite, CreatesAMissingDataDirectoryForItsOwnerOnly) {
+    UmaskGuard mask(0);
+    TempDir home;
+    const fs::path directory = home / "share" / "riegelkammer";
+    ListFile file(directory / FileName);
+    EntryTables tables;
+    ASSERT_EQ(file.Load(tables, Ring(), 197).outcome, Outcome::Complete);
+    Save(tables, "neu", "u", "p", 197);
+    const ListFile::RewriteResult result = file.Rewrite(tables);
+    ASSERT_TRUE(result) << result.reason;
+    EXPECT_EQ(ModeOf(directory), 0700u);
+    EXPECT_EQ(ModeOf(directory / FileName), 0600u);
+    EXPECT_EQ(ReadBytes(directory / FileName), Line("neu", "u", "p", 197));
+}
+
+TEST(ListFileRewrite, FailsBelowARegularFileAndChangesNothing) {
+    for (const char* below : {"", "sub"}) {
+        SCOPED_TRACE(below);
+        ListDir list;
+        const std::string old = Line("alt", "u", "p", 197);
+        WriteBytes(list.path, old);
+        EntryTables tables;
+        list.Load(tables, 197);
+        Save(tables, "neu", "u", "p", 197);
+
+        const ListFile blocked(list.path / below / FileName);
+        const ListFile::RewriteResult result = blocked.Rewrite(tables);
+        EXPECT_FALSE(result);
+        EXPECT_FALSE(result.reason.empty());
+        EXPECT_EQ(ReadBytes(list.path), old);
+        EXPECT_EQ(list.dir.Names(), std::vector<std::string>{FileName});
+    }
+}
+
+// ------------------------------------------------ failing system calls
+
+namespace {
+
+enum class Call { CreateTemp, Write, Sync, Close, Rename, SyncDirectory, Unlink };
+
+const char* Name(Call call) {
+    switch (call) {
+        case Call::CreateTemp:
+            return "CreateTemp";
+        case Call::Write:
+            return "Write";
+        case Call::Sync:
+            return "Sync";
+        case Call::Close:
+            return "Close";
+        case Call::Rename:
+            return "Rename";
+        case Call::SyncDirectory:
+            return "SyncDirectory";
+        case Call::Unlink:
+            return "Unlink";
+    }
+    return "?";
+}
+
+int ErrorFor(Call call) {
+    return call == Call::Write ? ENOSPC : EIO;
+}
+
+// The real calls, but the Nth one fails (without doing its work; a failed
+// close still releases the descriptor, as on Linux). Writes take at most
+// `chunk` bytes at a time, so that a failing write can strike part-way.
+class FailingOps : public FileOps {
+public:
+    explicit FailingOps(int failAt, std::size_t chunk = 16) : m_failAt(failAt), m_chunk(chunk) {}
+
+    std::vector<Call> calls;
+    std::string written;
+
+    int CreateTemp(std::string& pathTemplate, unsigned mode) override {
+        if (Fails(Call::CreateTemp)) return -1;
+        return FileOps::CreateTemp(pathTemplate, mode);
+    }
+    long Write(int fd, const char* data, std::size_t size) override {
+        if (Fails(Call::Write)) return -1;
+        const long n = FileOps::Write(fd, data, std::min(size, m_chunk));
+        if (n > 0) written.append(data, static_cast<std::size_t>(n));
+        return n;
+    }
+    int Sync(int fd) override { return Fails(Call::Sync) ? -1 : FileOps::Sync(fd); }
+    int Close(int fd) override {
+        if (Fails(Call::Close)) {
+            FileOps::Close(fd);
+            errno = EIO;
+            return -1;
+        }
+        return FileOps::Close(fd);
+    }
+    int Rename(const std::string& from, const std::string& to) override {
+        return Fails(Call::Rename) ? -1 : FileOps::Rename(from, to);
+    }
+    int SyncDirectory(const std::string& directory) override {
+        return Fails(Call::SyncDirectory) ? -1 : FileOps::SyncDirectory(directory);
+    }
+    int Unlink(const std::string& path) override {
+        return Fails(Call::Unlink) ? -1 : FileOps::Unlink(path);
+    }
+
+private:
+    bool Fails(Call call) {
+        calls.push_back(call);
+        if (static_cast<int>(calls.size()) != m_failAt) return false;
+        errno = ErrorFor(call);
+        return true;
+    }
+
+    int m_failAt;
+    std::size_t m_chunk;
+};
+
+const std::string OldContent =
+    Line("alt", "anna", "geheim", 197) + Line("zwei", "otto", "x-1", 205);
+const std::string Stray = "RegeditX.dll.tmp.k1lLed";
+
+// A list directory holding the old list (or none) and a temporary file left
+// by an earlier rewrite that was killed; the tables hold one more entry.
+struct Scene {
+    ListDir list;
+    EntryTables tables;
+    std::string newContent;
+
+    explicit Scene(bool oldFile) {
+        if (oldFile) {
+            WriteBytes(list.path, OldContent);
+            ::chmod(list.path.c_str(), 0640);
+        }
+        WriteBytes(list.dir / Stray, "half a list");
+        list.Load(tables, 197);
+        Save(tables, "neu", "nutzer", "Passwort-2024", 197);
+        newContent = (oldFile ? OldContent : "") + Line("neu", "nutzer", "Passwort-2024", 197);
+    }
+};
+
+}  // namespace
+
+TEST(ListFileRewrite, MakesItsCallsInADurableOrder) {
+    Scene scene(true);
+    FailingOps ops(0);
+    ASSERT_TRUE(ListFile(scene.list.path, ops).Rewrite(scene.tables));
+    EXPECT_EQ(ops.written, scene.newContent);
+    EXPECT_EQ(ReadBytes(scene.list.path), scene.newContent);
+
+    // Create, write it all, sync, close, rename over the list, sync the
+    // directory; only then clear away what an earlier rewrite left.
+    std::vector<Call> expected{Call::CreateTemp};
+    for (std::size_t i = 0; i < (scene.newContent.size() + 15) / 16; ++i)
+        expected.push_back(Call::Write);
+    for (Call c : {Call::Sync, Call::Close, Call::Rename, Call::SyncDirectory, Call::Unlink})
+        expected.push_back(c);
+    std::vector<std::string> names, expectedNames;
+    for (Call c : ops.calls) names.push_back(Name(c));
+    for (Call c : expected) expectedNames.push_back(Name(c));
+    EXPECT_EQ(names, expectedNames);
+}
+
+TEST(ListFileRewrite, AFailingCallLeavesTheOldFileOrReportsTheNewOne) {
+    for (bool oldFile : {true, false}) {
+        // Which calls a rewrite makes here, in order.
+        std::vector<Call> sequence;
+        {
+            Scene scene(oldFile);
+            FailingOps counting(0);
+            ASSERT_TRUE(ListFile(scene.list.path, counting).Rewrite(scene.tables));
+            sequence = counting.calls;
+        }
+        ASSERT_GT(sequence.size(), 6u);
+
+        for (std::size_t n = 1; n <= sequence.size(); ++n) {
+            const Call failing = sequence[n - 1];
+            SCOPED_TRACE(testing::Message() << (oldFile ? "old file" : "no file") << ", call " << n
+                                            << " (" << Name(failing) << ") fails");
+            Scene scene(oldFile);
+            const std::vector<std::string> namesBefore = scene.list.dir.Names();
+            FailingOps ops(static_cast<int>(n));
+            const ListFile::RewriteResult result =
+                ListFile(scene.list.path, ops).Rewrite(scene.tables);
+
+            if (failing == Call::Unlink) {
+                // Only the clearing away of an old temporary file failed.
+                EXPECT_TRUE(result) << result.reason;
+                EXPECT_EQ(ReadBytes(scene.list.path), scene.newContent);
+                continue;
+            }
+            EXPECT_FALSE(result);
+            EXPECT_TRUE(Contains(result.reason, std::strerror(ErrorFor(failing)))) << result.reason;
+            if (failing == Call::SyncDirectory) {
+                // The rename has happened: the new list is in place, but not known to be durable.
+                EXPECT_EQ(ReadBytes(scene.list.path), scene.newContent);
+                EXPECT_EQ(
+                    scene.list.dir.Names(),
+                    (std::vector<std::string>{FileName, Stray}));  // no temporary file of ours
+                continue;
+            }
+            EXPECT_EQ(scene.list.dir.Names(), namesBefore);  // no temporary file of ours is left
+            if (oldFile) {
+                EXPECT_EQ(ReadBytes(scene.list.path), OldContent);
+            } else {
+                EXPECT_FALSE(fs::exists(scene.list.path));
+            }
+            if (oldFile) {
+                EXPECT_EQ(ModeOf(scene.list.path), 0640u);
+            }
+        }
+    }
+}
+
+TEST(ListFileRewrite, ShortAndInterruptedWritesStillWriteEverything) {
+    // One byte per call, and every third call interrupted by a signal.
+    class Stuttering : public FileOps {
+    public:
+        long Write(int fd, const char* data, std::size_t size) override {
+            if (++m_calls % 3 == 0) {
+                errno = EINTR;
+                return -1;
+            }
+            return FileOps::Write(fd, data, std::min<std::size_t>(size, 1));
+        }
+
+    private:
+        int m_calls = 0;
+    } ops;
+    Scene scene(true);
+    const ListFile::RewriteResult result = ListFile(scene.list.path, ops).Rewrite(scene.tables);
+    ASSERT_TRUE(result) << result.reason;
+    EXPECT_EQ(ReadBytes(scene.list.path), scene.newContent);
+    EXPECT_EQ(scene.list.dir.Names(), std::vector<std::string>{FileName});
+}
+
+TEST(ListFileRewrite, AWriteThatMakesNoProgressFailsAsAFullDisk) {
+    class Stalling : public FileOps {
+    public:
+        long Write(int fd, const char* data, std::size_t size) override {
+            if (++m_calls == 3) return 0;
+            return FileOps::Write(fd, data, std::min<std::size_t>(size, 10));
+        }
+
+    private:
+        int m_calls = 0;
+    } ops;
+    Scene scene(true);
+    const std::vector<std::string> namesBefore = scene.list.dir.Names();
+    const ListFile::RewriteResult result = ListFile(scene.list.path, ops).Rewrite(scene.tables);
+    EXPECT_FALSE(result);
+    EXPECT_TRUE(Contains(result.reason, std::strerror(ENOSPC))) << result.reason;
+    EXPECT_EQ(ReadBytes(scene.list.path), OldContent);
+    EXPECT_EQ(scene.list.dir.Names(), namesBefore);
+}
+
+// Longer than any buffer a rewrite may write through: 1,001 rows of long
+// fields, then an unread rest that is one overlong line.
+TEST(ListFileRewrite, ALargeListIsWrittenExactlyOrNotAtAll) {
+    ListDir list;
+    std::string content;
+    for (int i = 0; i < EntryTables::Rows; ++i) {
+        std::string field;
+        for (int k = 0; k < 100; ++k) field.push_back(testsupport::Alphabet()[(i + k) % 78]);
+        content += Line(field, field, field, 197);
+    }
+    const std::string rest = std::string(150000, 'Q') + "##" + std::string(70000, 'r') + "\r\n";
+    content += rest;
+    WriteBytes(list.path, content);
+
+    auto tables = std::make_unique<EntryTables>();
+    ASSERT_EQ(list.file.Load(*tables, Ring(), 197).outcome, Outcome::StoppedFull);
+    EXPECT_EQ(tables->UnreadRest(), rest);
+    ASSERT_TRUE(list.file.Rewrite(*tables));
+    EXPECT_EQ(ReadBytes(list.path), content);
+
+    ASSERT_TRUE(tables->DeleteEntry(500));
+    const std::string changed = content.substr(0, 500 * 306) + content.substr(501 * 306);
+    ASSERT_EQ(ListFile::Serialize(*tables), changed);
+
+    FailingOps counting(0, 4096);
+    ASSERT_TRUE(ListFile(list.path, counting).Rewrite(*tables));
+    EXPECT_EQ(ReadBytes(list.path), changed);
+    EXPECT_EQ(counting.written, changed);
+
+    ASSERT_TRUE(list.file.Load(*tables, Ring(), 197).Ok());
+    Save(*tables, "x", "y", "z", 197);  // the list is full: nothing changes
+    ASSERT_TRUE(tables->DeleteEntry(0));
+    const std::size_t writes =
+        counting.calls.size() - 5;  // all but create, sync, close, rename, sync
+    for (std::size_t n : {std::size_t{2}, writes / 2, writes}) {
+        FailingOps ops(static_cast<int>(n), 4096);
+        EXPECT_FALSE(ListFile(list.path, ops).Rewrite(*tables)) << "call " << n;
+        EXPECT_EQ(ReadBytes(list.path), changed) << "call " << n;
+        EXPECT_EQ(list.dir.Names(), std::vector<std::string>{FileName}) << "call " << n;
+    }
+}
+
+// --------------------------------------------------------------- location
+
+TEST(ListFilePath, WinDirOrElseThePerUserDataDirectory) {
+    struct Case {
+        std::optional<std::string> winDir, xdgDataHome, home;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"/win", "/xdg", "/home/u", "/win/RegeditX.dll"},
+        {"/win/", std::nullopt, std::nullopt, "/win/RegeditX.dll"},
+        {"", "/xdg", "/home/u", "/xdg/riegelkammer/RegeditX.dll"},
+        {std::nullopt, "/xdg", "/home/u", "/xdg/riegelkammer/RegeditX.dll"},
+        {std::nullopt, "/xdg/", "/home/u", "/xdg/riegelkammer/RegeditX.dll"},
+        {std::nullopt, std::nullopt, "/home/u", "/home/u/.local/share/riegelkammer/RegeditX.dll"},
+        {"", "", "/home/u", "/home/u/.local/share/riegelkammer/RegeditX.dll"},
+        // A relative data directory is not a valid setting and is ignored.
+        {std::nullopt, "rel/data", "/home/u", "/home/u/.local/share/riegelkammer/RegeditX.dll"},
+    };
+    EnvGuard winDir("WinDir"), xdg("XDG_DATA_HOME"), home("HOME");
+    for (const Case& c : cases) {
+        winDir.Set(c.winDir);
+        xdg.Set(c.xdgDataHome);
+        home.Set(c.home);
+        EXPECT_EQ(ListFile::Path().string(), c.expected)
+            << "WinDir " << c.winDir.value_or("(unset)") << ", XDG_DATA_HOME "
+            << c.xdgDataHome.value_or("(unset)") << ", HOME " << c.home.value_or("(unset)");
+    }
+}

@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "cipher/MasterKey.h"
+#include "window/KeyRules.h"
+
+namespace {
+
+// The master field as the window runs it: the keyboard rule first, then the
+// key sum, then the field's text changes (Backspace removes the last
+// character, a refused key inserts nothing, control codes insert nothing).
+struct MasterField {
+    MasterKey key;
+    std::string text;
+    int tooLong = 0;  // keys refused because the sum would pass the limit
+
+    void Press(int code) {
+        const KeyVerdict verdict = CheckKey(EditField::Text1, code);
+        const int passed = verdict.kind == KeyVerdict::Kind::Pass ? code : 0;
+        if (key.OnKeyPress(passed, !text.empty()) == MasterKey::Press::TooLong) {
+            ++tooLong;
+            return;  // the window refuses the key: the text stays as it was
+        }
+        if (passed == 8) {
+            if (!text.empty()) text.pop_back();
+        } else if (passed >= 32) {
+            text.push_back(static_cast<char>(passed));
+        }
+    }
+    void Type(const std::string& keys) {
+        for (char ch : keys) Press(static_cast<unsigned char>(ch));
+    }
+};
+
+struct SumCase {
+    const char* what;
+    std::string keys;  // Windows-1252 key codes, "\b" is Backspace, "\r" Enter
+    int sum;
+};
+
+}  // namespace
+
+TEST(MasterKey, SumsTheCodesTypedAfterTheFirstCharacter) {
+    const std::vector<SumCase> cases = {
+        {"nothing typed", "", 0},
+        {"one character, then Enter", "a\r", 0},
+        {"the first character is not counted", "abc\r", 98 + 99},
+        {"Backspace counts 8 and keeps the removed code", "ab\bc", 98 + 8 + 99},
+        {"the same visible text typed straight", "ac", 99},
+        {"Backspace on an empty field counts nothing", "\b\ba", 0},
+        {"after Backspace empties the field the next key is first again", "a\bb", 8},
+        {"a refused character adds 0", "ab%", 98},
+        {"#, a space and Enter add 0", "a#b \rc", 98 + 99},
+        {"a space first: the next character is still first", " ab", 98},
+        {"sharp s and euro sign count their codes", "x\xDF\x80", 223 + 128},
+        {"an umlaut passes in this field and counts", "x\xC4\xE4", 196},
+        {"control codes other than Backspace and Enter count", "x\x01\x16", 1 + 22},
+    };
+    for (const SumCase& c : cases) {
+        MasterField field;
+        field.Type(c.keys);
+        EXPECT_EQ(field.key.Value(), c.sum) << c.what;
+        EXPECT_EQ(field.tooLong, 0) << c.what;
+    }
+}
+
+TEST(MasterKey, ResetStartsANewSum) {
+    MasterField field;
+    field.Type("abc");
+    ASSERT_EQ(field.key.Value(), 197);
+    field.key.Reset();
+    field.text.clear();
+    field.Type("abc");
+    EXPECT_EQ(field.key.Value(), 197);
+}
+
+TEST(MasterKey, RefusesACodeThatWouldPassTheLimitAndAddsNothing) {
+    // 80 times "z" after the uncounted first key: 9760; "C" (67) reaches 9827.
+    MasterField field;
+    field.Type("a" + std::string(80, 'z') + "C");
+    ASSERT_EQ(field.key.Value(), 9827);
+    ASSERT_EQ(field.tooLong, 0);
+    const std::string shown = field.text;
+
+    field.Press('a');
+    EXPECT_EQ(field.tooLong, 1);
+    EXPECT_EQ(field.key.Value(), 9827);
+    EXPECT_EQ(field.text, shown);
+
+    field.Press('\b');  // 8 more would pass the limit too
+    EXPECT_EQ(field.tooLong, 2);
+    EXPECT_EQ(field.key.Value(), 9827);
+
+    field.Press('%');  // refused by the rule: adds 0, not too long
+    field.Press('\r');
+    EXPECT_EQ(field.tooLong, 2);
+    EXPECT_EQ(field.key.Value(), 9827);
+}
+
+TEST(MasterKey, LimitBoundaries) {
+    struct Case {
+        int start;  // reached with accepted presses
+        int code;
+        bool fieldHadText;
+        MasterKey::Press expected;
+        int value;
+    };
+    const std::vector<Case> cases = {
+        {9700, 127, true, MasterKey::Press::Accepted, 9827},
+        {9700, 128, true, MasterKey::Press::TooLong, 9700},
+        {9827, 1, true, MasterKey::Press::TooLong, 9827},
+        {9827, 0, true, MasterKey::Press::Accepted, 9827},
+        {9827, 255, false, MasterKey::Press::Accepted, 9827},  // first character: not summed
+        {0, 9827, true, MasterKey::Press::Accepted, 9827},
+        {0, 9828, true, MasterKey::Press::TooLong, 0},
+        {1, INT_MAX, true, MasterKey::Press::TooLong, 1},
+        {5, -3, true, MasterKey::Press::Accepted, 5},  // no code: nothing added
+    };
+    for (const Case& c : cases) {
+        MasterKey key;
+        for (int left = c.start; left > 0; left -= std::min(left, 255)) {
+            ASSERT_EQ(key.OnKeyPress(std::min(left, 255), true), MasterKey::Press::Accepted);
+        }
+        ASSERT_EQ(key.Value(), c.start);
+        EXPECT_EQ(key.OnKeyPress(c.code, c.fieldHadText), c.expected) << c.start << " + " << c.code;
+        EXPECT_EQ(key.Value(), c.value) << c.start << " + " << c.code;
+    }
+}
