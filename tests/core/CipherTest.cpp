@@ -5,6 +5,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "CoreTestSupport.h"
 #include "cipher/MasterKey.h"
@@ -82,13 +83,20 @@ TEST(SymbolNumbering, NumbersEveryAlphabetSymbolOnceAndNothingElse) {
     }
 }
 
+// Every key from -100 to 10100 and every byte; one comparison per key keeps
+// the 2.6 million cases quick under the sanitizers too.
 TEST(EncipherSymbol, LooksUpTheSlotAtKeyPlusNumberForEveryByteAndKey) {
     const SymbolRing& ring = Ring();
+    int numbers[256];
+    for (int b = 0; b < 256; ++b) numbers[b] = RefNumber(static_cast<char>(b));
     for (int key = -100; key <= 10100; ++key) {
+        std::vector<std::string> actual, expected;
         for (int b = 0; b < 256; ++b) {
-            ASSERT_EQ(std::string(EncipherSymbol(ring, static_cast<char>(b), key)),
-                      RefEncipher(Byte(b), key))
-                << "key " << key << " byte " << b;
+            actual.emplace_back(EncipherSymbol(ring, static_cast<char>(b), key));
+            expected.push_back(RefSlot(static_cast<long long>(key) + numbers[b]));
+        }
+        if (actual != expected) {
+            ASSERT_EQ(actual, expected) << "key " << key;
         }
     }
 }
@@ -111,11 +119,16 @@ TEST(Decipherer, MatchesTheFirstMatchSearchForEveryKeyAndByte) {
     for (int b = 0; b < 256; ++b) allBytes.push_back(static_cast<char>(b));
     for (int key = -100; key <= 10100; ++key) {
         const Decipherer decipher(ring, key);
+        const testsupport::RefSearch search(key);
+        std::vector<std::string> actual, expected;  // index: the cipher byte
         std::string expectedAll;
         for (int b = 0; b < 256; ++b) {
-            const std::string expected = RefDecipher(Byte(b), key);
-            ASSERT_EQ(decipher(Byte(b)), expected) << "key " << key << " byte " << b;
-            expectedAll += expected;
+            actual.push_back(decipher(Byte(b)));
+            expected.push_back(search(Byte(b)));
+            expectedAll += expected.back();
+        }
+        if (actual != expected) {
+            ASSERT_EQ(actual, expected) << "key " << key;
         }
         ASSERT_EQ(DecipherText(ring, allBytes, key), expectedAll) << "key " << key;
         std::string appended = "kept";

@@ -45,9 +45,14 @@ inline const std::string& Alphabet() {
 
 // Slot i of the ring: 127 passes of the ring order fill slots 0 to 9905;
 // slots 9906 to 10000 are empty, and there is no slot outside 0 to 10000.
+inline std::optional<char> RefSlotSymbol(long long i) {
+    if (i < 0 || i > 9905) return std::nullopt;
+    return Modul_Glo::RingOrder[static_cast<std::size_t>(i % 78)];
+}
+
 inline std::string RefSlot(long long i) {
-    if (i < 0 || i > 9905) return {};
-    return std::string(1, Modul_Glo::RingOrder[static_cast<std::size_t>(i % 78)]);
+    const std::optional<char> symbol = RefSlotSymbol(i);
+    return symbol ? std::string(1, *symbol) : std::string();
 }
 
 // 1 to 78 by the numbering; 0 for anything else.
@@ -70,18 +75,37 @@ inline std::string RefEncipher(std::string_view plain, long long key) {
 }
 
 // For every cipher character, the first j from 1 to 78 whose slot key + j
-// holds it gives the plain symbol; no match drops the character.
-inline std::string RefDecipher(std::string_view cipher, long long key) {
-    std::string out;
-    for (char x : cipher) {
+// holds it gives the plain symbol; no match drops the character. The 78
+// slots are looked up once per key; the search itself stays linear.
+class RefSearch {
+public:
+    explicit RefSearch(long long key) {
         for (int j = 1; j <= 78; ++j) {
-            if (RefSlot(key + j) == std::string(1, x)) {
-                out += RefSymbolOf(j);
-                break;
-            }
+            const std::optional<char> slot = RefSlotSymbol(key + j);
+            m_filled[j] = slot.has_value();
+            m_slot[j] = slot.value_or('\0');
         }
     }
-    return out;
+    std::string operator()(std::string_view cipher) const {
+        std::string out;
+        for (char x : cipher) {
+            for (int j = 1; j <= 78; ++j) {
+                if (m_filled[j] && m_slot[j] == x) {
+                    out += Modul_Glo::NumberingOrder[static_cast<std::size_t>(j - 1)];
+                    break;
+                }
+            }
+        }
+        return out;
+    }
+
+private:
+    bool m_filled[79] = {};
+    char m_slot[79] = {};
+};
+
+inline std::string RefDecipher(std::string_view cipher, long long key) {
+    return RefSearch(key)(cipher);
 }
 
 // ---- Typing into the new-entry fields ----
