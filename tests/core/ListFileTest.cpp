@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -798,6 +799,15 @@ TEST(ListFileRewrite, ALargeListIsWrittenExactlyOrNotAtAll) {
 
 // --------------------------------------------------------------- location
 
+namespace {
+
+std::string AccountHome() {
+    const passwd* account = ::getpwuid(::getuid());
+    return account != nullptr && account->pw_dir != nullptr ? account->pw_dir : "(no account)";
+}
+
+}  // namespace
+
 TEST(ListFilePath, WinDirOrElseThePerUserDataDirectory) {
     struct Case {
         std::optional<std::string> winDir, xdgDataHome, home;
@@ -813,6 +823,13 @@ TEST(ListFilePath, WinDirOrElseThePerUserDataDirectory) {
         {"", "", "/home/u", "/home/u/.local/share/riegelkammer/RegeditX.dll"},
         // A relative data directory is not a valid setting and is ignored.
         {std::nullopt, "rel/data", "/home/u", "/home/u/.local/share/riegelkammer/RegeditX.dll"},
+        // Without a usable HOME the home directory is the user's account entry,
+        // never a path that depends on the working directory.
+        {std::nullopt, std::nullopt, std::nullopt,
+         AccountHome() + "/.local/share/riegelkammer/RegeditX.dll"},
+        {"", "", "", AccountHome() + "/.local/share/riegelkammer/RegeditX.dll"},
+        {std::nullopt, std::nullopt, "rel/home",
+         AccountHome() + "/.local/share/riegelkammer/RegeditX.dll"},
     };
     EnvGuard winDir("WinDir"), xdg("XDG_DATA_HOME"), home("HOME");
     for (const Case& c : cases) {
