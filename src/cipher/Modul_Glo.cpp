@@ -32,7 +32,9 @@ static_assert(Modul_Glo::RingOrder != Modul_Glo::NumberingOrder);
 
 }  // namespace
 
-bool Modul_Glo::IsSymbol(char ch) { return Numbers[static_cast<unsigned char>(ch)] != 0; }
+bool Modul_Glo::IsSymbol(char ch) {
+    return Numbers[static_cast<unsigned char>(ch)] != 0;
+}
 
 void SymbolRing::Build() {
     m_slots.fill('\0');
@@ -48,7 +50,9 @@ std::string_view SymbolRing::At(long long index) const {
     return {&m_slots[index], 1};
 }
 
-int SymbolNumbering::NumberOf(char ch) { return Numbers[static_cast<unsigned char>(ch)]; }
+int SymbolNumbering::NumberOf(char ch) {
+    return Numbers[static_cast<unsigned char>(ch)];
+}
 
 int SymbolNumbering::NumberOf(std::string_view ch) {
     return ch.size() == 1 ? NumberOf(ch[0]) : 0;
@@ -67,7 +71,8 @@ Decipherer::Decipherer(const SymbolRing& ring, int key) {
     // Walk j downwards so that the first (lowest) matching j wins.
     for (int j = Modul_Glo::AlphabetSize; j >= 1; --j) {
         std::string_view slot = ring.At(static_cast<long long>(key) + j);
-        if (!slot.empty()) m_plain[static_cast<unsigned char>(slot[0])] = SymbolNumbering::SymbolOf(j)[0];
+        if (!slot.empty())
+            m_plain[static_cast<unsigned char>(slot[0])] = SymbolNumbering::SymbolOf(j)[0];
     }
 }
 
@@ -114,27 +119,40 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vbmi2"))) char* MapAvx5
     return out;
 }
 
-using MapFunction = char* (*)(const std::array<char, 256>&, const char*, std::size_t, char*);
+#endif
 
-MapFunction ChooseMap() {
+}  // namespace
+
+Modul_Glo::Detail::DecipherMap Modul_Glo::Detail::ScalarMap() {
+    return MapScalar;
+}
+
+Modul_Glo::Detail::DecipherMap Modul_Glo::Detail::WideMap() {
+#if defined(__x86_64__) && defined(__GNUC__)
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("avx512vbmi") &&
         __builtin_cpu_supports("avx512bw"))
         return MapAvx512;
-    return MapScalar;
+#endif
+    return nullptr;
 }
 
-const MapFunction Map = ChooseMap();
-#else
-constexpr auto Map = MapScalar;
-#endif
+namespace {
+
+Modul_Glo::Detail::DecipherMap ChosenMap() {
+    static const auto map = [] {
+        auto wide = Modul_Glo::Detail::WideMap();
+        return wide != nullptr ? wide : Modul_Glo::Detail::ScalarMap();
+    }();
+    return map;
+}
 
 }  // namespace
 
 void Decipherer::AppendTo(std::string& out, std::string_view cipher) const {
     const std::size_t start = out.size();
     out.resize(start + cipher.size());
-    char* end = Map(m_plain, cipher.data(), cipher.size(), out.data() + start);
+    char* end = ChosenMap()(m_plain, cipher.data(), cipher.size(), out.data() + start);
     out.resize(static_cast<std::size_t>(end - out.data()));
 }
 

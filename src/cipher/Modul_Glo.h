@@ -10,7 +10,7 @@
 namespace Modul_Glo {
 
 inline constexpr int AlphabetSize = 78;
-inline constexpr int RingSlots = 10001;      // slots 0 to 10000
+inline constexpr int RingSlots = 10001;       // slots 0 to 10000
 inline constexpr int FilledSlots = 127 * 78;  // 9906: slots 0 to 9905 hold a symbol
 
 // Ring order and numbering. Every stored list file depends on these two
@@ -29,6 +29,16 @@ inline constexpr std::string_view NumberingOrder =  // symbol of number n at n -
     "Ix5gE.:(rTYzDB9j&lyXk?*nqU_";
 
 bool IsSymbol(char ch);
+
+namespace Detail {
+// Maps cipher bytes through a 256-entry table into out, dropping bytes that
+// map to '\0'; returns the end of what was written. Deciphering uses the wide
+// one where the processor has it; both are exposed so tests can compare them.
+using DecipherMap = char* (*)(const std::array<char, 256>& table, const char* in, std::size_t size,
+                              char* out);
+DecipherMap ScalarMap();
+DecipherMap WideMap();  // nullptr where the processor lacks AVX-512 VBMI2
+}  // namespace Detail
 
 }  // namespace Modul_Glo
 

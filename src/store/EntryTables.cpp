@@ -22,8 +22,10 @@ void EntryTables::ClearRowsFrom(int first) {
 }
 
 std::optional<int> EntryTables::FindFreeRow() const {
+    // A loaded row whose cipher name holds no alphabet symbol (a hand-edited
+    // file) deciphers to an empty name too; it is still an entry, not room.
     for (int r = 0; r < Rows; ++r) {
-        if (m_plain[0][r].empty()) return r;
+        if (m_plain[0][r].empty() && (r > m_lastRow || m_cipher[0][r].empty())) return r;
     }
     return std::nullopt;
 }

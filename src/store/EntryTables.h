@@ -1,7 +1,7 @@
 #pragma once
 // The entries in memory, twice: as stored in the list file (enciphered) and
 // deciphered for display. Rows 0 to LastRow are the entries; a row whose
-// plain program name is empty is free.
+// program name is empty (plain and cipher) is free, as is every row above LastRow.
 
 #include <array>
 #include <optional>

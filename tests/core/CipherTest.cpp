@@ -159,6 +159,31 @@ TEST(Decipherer, MatchesTheFirstMatchSearchOnStringsOfEveryLength) {
     }
 }
 
+// Deciphering picks the wide mapping where the processor has it; the scalar
+// one runs elsewhere. Both must drop and map exactly the same bytes.
+TEST(Decipherer, WideAndScalarMappingsAgree) {
+    const auto wide = Modul_Glo::Detail::WideMap();
+    if (wide == nullptr) GTEST_SKIP() << "this processor lacks AVX-512 VBMI2";
+    const auto scalar = Modul_Glo::Detail::ScalarMap();
+    std::mt19937 random(9827);
+    std::array<char, 256> table{};
+    for (int round = 0; round < 50; ++round) {
+        for (char& entry : table) entry = (random() % 3 == 0) ? '\0' : static_cast<char>(random());
+        for (std::size_t length : {0, 1, 63, 64, 65, 127, 128, 129, 300}) {
+            std::string in(length, '\0');
+            for (char& ch : in) ch = static_cast<char>(random());
+            std::string byWide(length + 64, '?'), byScalar(length + 64, '?');
+            const auto wideEnd = wide(table, in.data(), length, byWide.data()) - byWide.data();
+            const auto scalarEnd =
+                scalar(table, in.data(), length, byScalar.data()) - byScalar.data();
+            ASSERT_EQ(wideEnd, scalarEnd) << "length " << length;
+            ASSERT_EQ(byWide.substr(0, wideEnd), byScalar.substr(0, scalarEnd));
+            // Nothing is written past what was kept.
+            ASSERT_EQ(byWide.substr(length), std::string(64, '?'));
+        }
+    }
+}
+
 TEST(SymbolRing, EverySymbolSurvivesARoundTripForEveryKeyUpToTheLimit) {
     SymbolRing ring;
     ring.Build();

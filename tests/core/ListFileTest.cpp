@@ -243,6 +243,20 @@ TEST(ListFileLoad, DeciphersEveryRowWithTheKeyInForce) {
     EXPECT_NE(tables.Plain(0, 0), "Mail");
 }
 
+// A hand-edited row whose cipher name holds no alphabet symbol shows an empty
+// name, but it is an entry: a save must not take its row.
+TEST(ListFileLoad, ARowWithAnUndecipherableNameIsNotFreeRoom) {
+    ListDir list;
+    WriteBytes(list.path, "%%%##u##p\r\n" + Line("Mail", "anna", "geheim1", 197) + "####\r\n");
+    EntryTables tables;
+    list.Load(tables, 197);
+    ASSERT_EQ(tables.Plain(0, 0), "");
+    EXPECT_EQ(Save(tables, "Neu", "n", "n", 197), 2);  // the row saved with an empty name
+    EXPECT_EQ(Save(tables, "Neu2", "n", "n", 197), 3);
+    ASSERT_TRUE(list.file.Rewrite(tables));
+    EXPECT_TRUE(ReadBytes(list.path).starts_with("%%%##u##p\r\n"));
+}
+
 TEST(ListFileLoad, AFileThatCannotBeReadLoadsNothingAndIsNotOverwritten) {
     TempDir dir;
     fs::create_directory(dir / FileName);  // a directory where the file should be
