@@ -1,0 +1,75 @@
+// Riegelkammer: one window, Form1, for the whole run.
+
+#include <QApplication>
+#include <QScreen>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "store/ListFile.h"
+#include "window/Form1.h"
+#include "window/Pictures.h"
+
+namespace {
+
+bool Set(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
+// Qt aborts without a display; say so plainly instead.
+bool DisplayMissing() {
+    if (Set("QT_QPA_PLATFORM")) return false;
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    return !Set("DISPLAY") && !Set("WAYLAND_DISPLAY");
+#else
+    return false;
+#endif
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (DisplayMissing()) {
+        std::fprintf(stderr,
+                     "riegelkammer: there is no display to show the window on.\n"
+                     "Without a desktop, start it in a virtual one:\n"
+                     "    xvfb-run -a %s\n",
+                     argv[0]);
+        return 1;
+    }
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QString::fromLatin1(Form1::Title));
+    QApplication::setWindowIcon(QIcon(BookIcon()));
+
+    Form1 form(ListFile::Path());
+
+    // For measurements and screenshots: end after the first paint, or save
+    // what the screen shows of the window and end.
+    const char* quit = std::getenv("RIEGELKAMMER_QUIT_AFTER_FIRST_PAINT");
+    const QString shot = QString::fromLocal8Bit(std::getenv("RIEGELKAMMER_SCREENSHOT"));
+    if (quit != nullptr && std::strcmp(quit, "1") == 0) {
+        QObject::connect(&form, &Form1::FirstPainted, &app, &QApplication::quit,
+                         Qt::QueuedConnection);
+    } else if (!shot.isEmpty()) {
+        QObject::connect(
+            &form, &Form1::FirstPainted, &app,
+            [&form, shot] {
+                // Let the paint reach the screen first.
+                QTimer::singleShot(500, &form, [&form, shot] {
+                    const QRect frame = form.frameGeometry();
+                    const QPixmap picture = form.screen()->grabWindow(
+                        0, frame.x(), frame.y(), frame.width(), frame.height());
+                    const bool saved = picture.save(shot, "PNG");
+                    if (!saved)
+                        std::fprintf(stderr, "riegelkammer: could not save the screenshot\n");
+                    QCoreApplication::exit(saved ? 0 : 1);
+                });
+            },
+            Qt::QueuedConnection);
+    }
+
+    form.show();
+    return app.exec();
+}

@@ -1,0 +1,441 @@
+#include "window/Form1.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QScreen>
+#include <algorithm>
+
+#include "platform/User32.h"
+#include "window/Cp1252.h"
+#include "window/DropDownList.h"
+#include "window/KeyCodes.h"
+#include "window/LabelButton.h"
+#include "window/LineControl.h"
+#include "window/MessageBox.h"
+#include "window/Modul_Fun.h"
+#include "window/PictureButton.h"
+#include "window/Pictures.h"
+#include "window/SymbolValidator.h"
+
+const QString Form1::NotUnlockedMessage =
+    QStringLiteral("Bitte tragen Sie zuerst ihr Hauptpasswort ein.");
+const QString Form1::TooLongMessage = QStringLiteral("Das Hauptpasswort ist zu lang.");
+const QString Form1::ListFullMessage =
+    QStringLiteral("Die Liste ist voll. Bitte löschen Sie zuerst einen Eintrag.");
+const QString Form1::DeleteQuestion = QStringLiteral("Soll der Eintrag wirklich gelöscht werden ?");
+const QString Form1::ReadFailedMessage = QStringLiteral("Die Liste konnte nicht gelesen werden.");
+const QString Form1::RewriteFailedMessage =
+    QStringLiteral("Die Liste konnte nicht gespeichert werden.");
+
+namespace {
+
+const QString EntryTip = QStringLiteral(
+    "Tritt ein Schreibfehler auf, löschen Sie das ganze Wort und beginnen Sie erneut.");
+
+QColor ColourOf(std::uint32_t value) {
+    return QColor(RedOf(value), GreenOf(value), BlueOf(value));
+}
+
+QString FromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The system's default family at 8 points (11 pixels at 96 dots per inch),
+// narrowed until every caption fits its rectangle inside the window, since
+// the rectangles were made for a narrow font.
+QFont WindowFont(const QList<const QWidget*>& captions, int clientWidth) {
+    QFont font = QApplication::font();
+    font.setPixelSize(11);
+    for (int stretch = 100; stretch >= 60; stretch -= 2) {
+        font.setStretch(stretch);
+        const QFontMetrics metrics(font);
+        const bool fits = std::all_of(captions.begin(), captions.end(), [&](const QWidget* w) {
+            const int room = std::min(w->width(), clientWidth - w->x());
+            return metrics.horizontalAdvance(static_cast<const QLabel*>(w)->text()) <= room;
+        });
+        if (fits) break;
+    }
+    return font;
+}
+
+// Positions and sizes are given in twips, 15 to the pixel.
+template <class Control>
+Control* Place(Control* control, const char* name, int left, int top, int width, int height) {
+    control->setObjectName(QString::fromLatin1(name));
+    control->setGeometry(left / 15, top / 15, width / 15, height / 15);
+    return control;
+}
+
+// Shows "*" for every character of the master password, whatever the style's own mask.
+class StarMaskStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_LineEdit_PasswordCharacter) return '*';
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+// Lives as long as the application: a widget does not own its style.
+QStyle* StarMask() {
+    static QPointer<QStyle> style;
+    if (style.isNull()) {
+        style = new StarMaskStyle;
+        style->setParent(qApp);
+    }
+    return style;
+}
+
+}  // namespace
+
+Form1::Form1(std::filesystem::path listPath, FileOps& ops, QWidget* parent)
+    : QWidget(parent), m_listFile(std::move(listPath), ops) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QString::fromLatin1(Title));
+    platform::SetWindowClass(*this, WindowClass);
+    setWindowIcon(QIcon(BookIcon()));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    resize(ClientWidth, ClientHeight);
+    Centre();
+    CreateControls();
+
+    // Start-up: paint the background, fit the drop-down, build the ring; Locked.
+    m_background = QImage(size(), QImage::Format_RGB32);
+    m_background.fill(ColourOf(BaseColour));
+    GradientFill(*this, m_background, GradientColour1, GradientColour2, 1);
+    FitDropWidth(*m_combo1);
+    m_ring.Build();
+    m_text1->setFocus(Qt::OtherFocusReason);
+}
+
+Form1::~Form1() = default;
+
+void Form1::CreateControls() {
+    auto caption = [this](const char* name, const QString& text, int left, int top, int width,
+                          int height) {
+        auto* label = Place(new QLabel(text, this), name, left, top, width, height);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        // A label takes clicks without acting on them; they do not reach the window.
+        label->installEventFilter(this);
+        return label;
+    };
+    auto edit = [this](const char* name, int left, int top) {
+        return Place(new QLineEdit(this), name, left, top, 2535, 285);
+    };
+
+    m_captions[0] =
+        caption("Label10", QStringLiteral("Bitte tragen Sie zuerst ihr Hauptpasswort ein:"), 120,
+                360, 3255, 255);
+    m_text1 = Place(new QLineEdit(this), "Text1", 3480, 360, 1935, 285);
+    m_label8 = Place(new LabelButton(QStringLiteral("Anwender wechseln"), this), "Label8", 5520,
+                     360, 1575, 255);
+    Place(new LineControl(120 / 15, 7080 / 15, 840 / 15, this), "Line1", 120, 840, 6960, 15);
+    m_captions[1] =
+        caption("Label2", QStringLiteral("Programm aus der Liste wählen:"), 120, 1200, 2535, 255);
+    m_combo1 = Place(new DropDownList(this), "Combo1", 120, 1440, 2535, 315);
+    m_captions[2] = caption("Label7", QStringLiteral("Benutzername:"), 120, 1920, 3015, 255);
+    m_text6 = edit("Text6", 120, 2160);
+    m_captions[3] = caption("Label3", QStringLiteral("Passwort des ausgewählten Programmes:"), 120,
+                            2640, 3015, 255);
+    m_text2 = edit("Text2", 120, 2880);
+    m_captions[4] = caption("Label4", QStringLiteral("Neues Programm in die Liste übertragen:"),
+                            4200, 1200, 3135, 255);
+    m_text3 = edit("Text3", 4200, 1440);
+    m_captions[5] = caption("Label6", QStringLiteral("Benutzername:"), 4200, 1920, 3015, 255);
+    m_text4 = edit("Text4", 4200, 2160);
+    m_captions[6] =
+        caption("Label5", QStringLiteral("Passwort des neuen Programmes:"), 4200, 2640, 3015, 255);
+    m_text5 = edit("Text5", 4200, 2880);
+    m_label9 = Place(new LabelButton(QStringLiteral("Eintrag löschen"), this), "Label9", 360, 3360,
+                     1575, 255);
+    m_command2 = Place(new LabelButton(QStringLiteral("Eintrag speichern"), this), "Command2", 4800,
+                       3360, 1575, 255);
+    m_command1 = Place(new PictureButton(ExitPicture(), this), "Command1", 5640, 3840, 1335, 495);
+    setFont(WindowFont({m_captions[0], m_captions[1], m_captions[2], m_captions[3], m_captions[4],
+                        m_captions[5], m_captions[6], m_label8, m_label9, m_command2},
+                       ClientWidth));
+
+    m_text1->setEchoMode(QLineEdit::Password);
+    m_text1->setStyle(StarMask());
+    m_text1->setAttribute(Qt::WA_InputMethodEnabled, false);
+    m_text1Palette = m_text1->palette();
+
+    // Display only, for the whole run: never focused, never selected.
+    m_text6->setEnabled(false);
+    m_text2->setEnabled(false);
+
+    m_edits = {EditControl{m_text1, EditField::Text1, -1},
+               EditControl{m_text3, EditField::Text3, 0}, EditControl{m_text4, EditField::Text4, 1},
+               EditControl{m_text5, EditField::Text5, 2}};
+    for (const EditControl& control : m_edits) {
+        control.edit->installEventFilter(this);
+        if (control.column < 0) continue;
+        control.edit->setEnabled(false);
+        control.edit->setToolTip(EntryTip);
+        control.edit->setMaxLength(FieldBuffer::Slots);
+        auto* validator = new SymbolValidator(control.edit);
+        connect(validator, &SymbolValidator::Refused, this,
+                [this] { MessageBox::Critical(this, FromUtf8(SpecialMessage)); });
+        control.edit->setValidator(validator);
+        // The buffer follows every change of the text, with a key or without.
+        connect(control.edit, &QLineEdit::textChanged, this,
+                [this, &control] { RefreshBuffer(control); });
+    }
+
+    setTabOrder(m_text1, m_text3);
+    setTabOrder(m_text3, m_text4);
+    setTabOrder(m_text4, m_text5);
+    setTabOrder(m_text5, m_combo1);
+    setTabOrder(m_combo1, m_text6);
+    setTabOrder(m_text6, m_text2);
+    setTabOrder(m_text2, m_command1);
+
+    connect(m_combo1, &QComboBox::activated, this, &Form1::ShowEntry);
+    connect(m_command2, &LabelButton::Clicked, this, &Form1::SaveEntry);
+    connect(m_label9, &LabelButton::Clicked, this, &Form1::DeleteEntry);
+    connect(m_label8, &LabelButton::Clicked, this, &Form1::ChangeUser);
+    connect(m_command1, &QPushButton::clicked, this, [] { ExitProgram(); });
+}
+
+const Form1::EditControl* Form1::EditControlOf(const QObject* object) const {
+    for (const EditControl& control : m_edits) {
+        if (control.edit == object) return &control;
+    }
+    return nullptr;
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* event) {
+    if (const EditControl* control = EditControlOf(watched)) {
+        switch (event->type()) {
+            case QEvent::KeyPress:
+                return OnKeyPress(*control, static_cast<const QKeyEvent&>(*event));
+            case QEvent::KeyRelease:
+                if (control->column >= 0) RefreshBuffer(*control);
+                break;
+            case QEvent::FocusOut:
+                if (control->field == EditField::Text1)
+                    OnText1FocusOut(static_cast<const QFocusEvent&>(*event));
+                break;
+            default:
+                break;
+        }
+        return false;
+    }
+    const bool caption =
+        std::find(m_captions.begin(), m_captions.end(), watched) != m_captions.end();
+    switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            return caption;
+        default:
+            return false;
+    }
+}
+
+bool Form1::OnKeyPress(const EditControl& control, const QKeyEvent& event) {
+    const KeyCode key = KeyCodeOf(event);
+    if (key.kind == KeyCode::Kind::None) return false;
+    const bool fieldHadText = !control.edit->text().isEmpty();
+
+    int code = key.code;
+    if (key.kind == KeyCode::Kind::Unencodable) {
+        MessageBox::Critical(this, FromUtf8(SpecialMessage));
+        code = 0;
+    } else {
+        const KeyVerdict verdict = CheckKey(control.field, code);
+        switch (verdict.kind) {
+            case KeyVerdict::Kind::Pass:
+                break;
+            case KeyVerdict::Kind::Refuse:
+                MessageBox::Critical(this, FromUtf8(verdict.message));
+                code = 0;
+                break;
+            case KeyVerdict::Kind::NextField:
+                // Handled after this key press, exactly as a Tab typed then.
+                QCoreApplication::postEvent(
+                    control.edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier));
+                code = 0;
+                break;
+        }
+    }
+    if (control.field == EditField::Text1 &&
+        m_masterKey.OnKeyPress(code, fieldHadText) == MasterKey::Press::TooLong) {
+        MessageBox::Critical(this, TooLongMessage);
+        code = 0;
+    }
+    return code == 0;
+}
+
+void Form1::OnText1FocusOut(const QFocusEvent& event) {
+    // A message box, a menu or another application: the focus comes back.
+    if (event.reason() == Qt::ActiveWindowFocusReason || event.reason() == Qt::PopupFocusReason)
+        return;
+    const QWidget* next = QApplication::focusWidget();
+    if (next == nullptr || next == m_text1 || next->window() != this) return;
+    Unlock();
+}
+
+void Form1::RefreshBuffer(const EditControl& control) {
+    // The validator keeps every character of these fields in the alphabet.
+    const std::string text = Cp1252::Encode(control.edit->text()).value_or(std::string());
+    m_buffers[control.column].NoteKeyRelease(m_ring, text, m_masterKey.Value());
+}
+
+void Form1::Unlock() {
+    if (m_loading) return;
+    m_loading = true;
+    m_combo1->clear();
+    // Repaint now and then, but take no input: a click on save or delete in
+    // the middle would act on a half-loaded list.
+    QElapsedTimer sinceRepaint;
+    sinceRepaint.start();
+    const qint64 interval = m_pumpInterval.count();
+    const ListFile::LoadResult result =
+        m_listFile.Load(m_tables, m_ring, m_masterKey.Value(), [&sinceRepaint, interval] {
+            if (sinceRepaint.elapsed() < interval) return;
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            sinceRepaint.restart();
+        });
+    m_loading = false;
+    if (!result.Ok()) {
+        // Stay Locked: leaving Text1 again tries again.
+        m_loadFailure = FileFailure(ReadFailedMessage, result.reason);
+        MessageBox::Critical(this, m_loadFailure);
+        return;
+    }
+    m_loadFailure.clear();
+    FillNameList();
+    m_text3->setEnabled(true);
+    m_text4->setEnabled(true);
+    m_text5->setEnabled(true);
+    m_text1->setEnabled(false);
+    SetText1Unlocked(true);
+    m_unlocked = true;
+}
+
+void Form1::ShowEntry(int index) {
+    if (index < 0) return;
+    const EntryTables::Credentials entry = m_tables.Entry(index);
+    m_text6->setText(Cp1252::Decode(entry.user));
+    m_text2->setText(Cp1252::Decode(entry.password));
+}
+
+void Form1::SaveEntry() {
+    if (m_loading) return;
+    // Before the first load the tables are empty, and a rewrite would
+    // replace the stored list with them.
+    if (!m_tables.Loaded()) {
+        MessageBox::Critical(this, m_loadFailure.isEmpty() ? NotUnlockedMessage : m_loadFailure);
+        return;
+    }
+    auto bytes = [](const QLineEdit* edit) {
+        return Cp1252::Encode(edit->text()).value_or(std::string());
+    };
+    if (!m_tables.AddEntry(bytes(m_text3), bytes(m_text4), bytes(m_text5), m_buffers)) {
+        MessageBox::Critical(this, ListFullMessage);
+        return;
+    }
+    const ListFile::RewriteResult written = m_listFile.Rewrite(m_tables);
+    // Refilled even when the rewrite failed, so that a list index is always
+    // a row; the entry stays in memory for the next rewrite.
+    FillNameList();
+    for (QLineEdit* field : {m_text3, m_text4, m_text5, m_text2, m_text6}) field->clear();
+    if (!written) MessageBox::Critical(this, FileFailure(RewriteFailedMessage, written.reason));
+}
+
+void Form1::DeleteEntry() {
+    if (m_loading) return;
+    const int row = m_combo1->currentIndex();
+    if (row < 0) return;
+    if (!MessageBox::Ask(this, DeleteQuestion)) return;
+    m_tables.DeleteEntry(row);
+    const ListFile::RewriteResult written = m_listFile.Rewrite(m_tables);
+    FillNameList();
+    m_text2->clear();
+    m_text6->clear();
+    if (!written) MessageBox::Critical(this, FileFailure(RewriteFailedMessage, written.reason));
+}
+
+void Form1::ChangeUser() {
+    if (m_loading) return;
+    m_text1->setEnabled(true);
+    m_text1->setFocus(Qt::OtherFocusReason);
+    m_text1->clear();
+    m_masterKey.Reset();
+    SetText1Unlocked(false);
+    m_combo1->setCurrentIndex(-1);
+    m_text2->clear();
+    m_text6->clear();
+    m_unlocked = false;
+}
+
+void Form1::FillNameList() {
+    QStringList names;
+    names.reserve(m_tables.LastRow() + 1);
+    for (int row = 0; row <= m_tables.LastRow(); ++row)
+        names.append(Cp1252::Decode(m_tables.Plain(0, row)));
+    m_combo1->clear();
+    m_combo1->addItems(names);
+    m_combo1->setCurrentIndex(-1);
+}
+
+void Form1::SetText1Unlocked(bool unlocked) {
+    if (!unlocked) {
+        m_text1->setPalette(m_text1Palette);
+        return;
+    }
+    QPalette palette = m_text1Palette;
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        palette.setColor(group, QPalette::Base, ColourOf(BaseColour));
+    m_text1->setPalette(palette);
+}
+
+QString Form1::FileFailure(const QString& message, const std::string& reason) const {
+    return message + QLatin1Char('\n') + QString::fromStdString(m_listFile.FilePath().string()) +
+           QLatin1Char('\n') + QString::fromStdString(reason);
+}
+
+void Form1::Centre() {
+    const QScreen* screen = this->screen();
+    if (screen == nullptr) return;
+    // The frame is known once the window has one; until then the client area is centred.
+    const QRect frame = frameGeometry();
+    move(screen->geometry().center() - QPoint((frame.width() - 1) / 2, (frame.height() - 1) / 2));
+}
+
+void Form1::showEvent(QShowEvent*) {
+    if (!m_shown) {
+        m_shown = true;
+        Centre();
+    }
+}
+
+void Form1::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    // Beyond the image, after the window has grown, the base colour shows.
+    painter.fillRect(rect(), ColourOf(BaseColour));
+    painter.drawImage(0, 0, m_background);
+    if (!m_painted) {
+        m_painted = true;
+        emit FirstPainted();
+    }
+}
+
+void Form1::mousePressEvent(QMouseEvent* event) {
+    m_backgroundPressed = event->button() == Qt::LeftButton;
+}
+
+void Form1::mouseReleaseEvent(QMouseEvent* event) {
+    const bool click = m_backgroundPressed && event->button() == Qt::LeftButton &&
+                       rect().contains(event->position().toPoint());
+    m_backgroundPressed = false;
+    if (click) m_combo1->setFocus(Qt::MouseFocusReason);
+}

@@ -1,0 +1,125 @@
+#pragma once
+// The one window of the program. It owns the whole state for the run (symbol
+// ring, master key, entry tables, field buffers) and turns clicks, keys and
+// focus changes into the operations of the cipher and the store.
+//
+// Locked: the master password is being typed into Text1. Unlocked: Text1
+// has lost the focus to another control of this window, and the list file
+// has been loaded with the key it summed.
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPalette>
+#include <QString>
+#include <QWidget>
+#include <array>
+#include <chrono>
+#include <filesystem>
+
+#include "cipher/MasterKey.h"
+#include "cipher/Modul_Glo.h"
+#include "store/Modul_Reg.h"
+#include "window/KeyRules.h"
+
+class DropDownList;
+class LabelButton;
+class PictureButton;
+class QFocusEvent;
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+
+class Form1 : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr const char* Title = "Riegelkammer";
+    static constexpr const char* WindowClass = "ThunderRT5Main";
+    static constexpr std::uint32_t BaseColour = 0x00C0C0C0;
+    static constexpr std::uint32_t GradientColour1 = 0x00FF7000;
+    static constexpr std::uint32_t GradientColour2 = 0x00FFD000;
+    static constexpr int ClientWidth = 7155 / 15;  // pixels
+    static constexpr int ClientHeight = 4395 / 15;
+
+    static const QString NotUnlockedMessage;
+    static const QString TooLongMessage;
+    static const QString ListFullMessage;
+    static const QString DeleteQuestion;
+    static const QString ReadFailedMessage;
+    static const QString RewriteFailedMessage;
+
+    // The list file is listPath; ops makes its rewrites.
+    explicit Form1(std::filesystem::path listPath, FileOps& ops = FileOps::System(),
+                   QWidget* parent = nullptr);
+    ~Form1() override;
+
+    bool IsUnlocked() const { return m_unlocked; }
+    // The gradient painted at start-up, kept for the whole run.
+    const QImage& Background() const { return m_background; }
+    // How long a load may run without letting the window repaint.
+    void SetPumpInterval(std::chrono::milliseconds interval) { m_pumpInterval = interval; }
+
+signals:
+    void FirstPainted();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    struct EditControl {
+        QLineEdit* edit = nullptr;
+        EditField field = EditField::Text1;
+        int column = -1;  // the field buffer, for the new-entry fields
+    };
+
+    void Centre();
+    void CreateControls();
+    const EditControl* EditControlOf(const QObject* object) const;
+    // true when the key is suppressed.
+    bool OnKeyPress(const EditControl& control, const QKeyEvent& event);
+    void OnText1FocusOut(const QFocusEvent& event);
+    void RefreshBuffer(const EditControl& control);
+
+    void Unlock();
+    void ShowEntry(int index);
+    void SaveEntry();
+    void DeleteEntry();
+    void ChangeUser();
+    void FillNameList();
+    void SetText1Unlocked(bool unlocked);
+    QString FileFailure(const QString& message, const std::string& reason) const;
+
+    // State for the whole run.
+    SymbolRing m_ring;
+    MasterKey m_masterKey;
+    EntryTables m_tables;
+    EntryTables::Buffers m_buffers;
+    ListFile m_listFile;
+
+    QImage m_background;
+    bool m_unlocked = false;
+    bool m_loading = false;
+    QString m_loadFailure;  // why the last load failed; empty after a good one
+    std::chrono::milliseconds m_pumpInterval{40};
+    bool m_shown = false;
+    bool m_painted = false;
+    bool m_backgroundPressed = false;
+
+    QLineEdit* m_text1 = nullptr;
+    QLineEdit* m_text2 = nullptr;
+    QLineEdit* m_text3 = nullptr;
+    QLineEdit* m_text4 = nullptr;
+    QLineEdit* m_text5 = nullptr;
+    QLineEdit* m_text6 = nullptr;
+    DropDownList* m_combo1 = nullptr;
+    LabelButton* m_label8 = nullptr;
+    LabelButton* m_label9 = nullptr;
+    LabelButton* m_command2 = nullptr;
+    PictureButton* m_command1 = nullptr;
+    std::array<QLabel*, 7> m_captions{};
+    std::array<EditControl, 4> m_edits{};
+    QPalette m_text1Palette;
+};

@@ -1,0 +1,22 @@
+#pragma once
+// A label that acts as a button: transparent, white centred caption, our
+// hand cursor, a click with the left button; it never takes the focus, so
+// clicking it leaves the focus where it was.
+
+#include <QLabel>
+
+class LabelButton : public QLabel {
+    Q_OBJECT
+public:
+    LabelButton(const QString& caption, QWidget* parent);
+
+signals:
+    void Clicked();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    bool m_pressed = false;
+};

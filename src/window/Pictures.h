@@ -1,0 +1,13 @@
+#pragma once
+// The window's own pictures, drawn here: the window icon (a closed purple
+// book with a large yellow question mark), the hand cursor of the
+// label-buttons and the "beenden" face of the exit button.
+
+#include <QCursor>
+#include <QPixmap>
+#include <QPoint>
+
+QPixmap BookIcon();    // 32 x 32, 16 colours
+QCursor HandCursor();  // 32 x 32, 16 colours, hot spot at the fingertip
+QPoint HandHotSpot();
+QPixmap ExitPicture();  // 86 x 34

@@ -1,0 +1,89 @@
+#include "FormDriver.h"
+
+#include <QFile>
+#include <QTest>
+
+#include "cipher/Modul_Glo.h"
+
+QByteArray FixtureList() {
+    QFile file(QStringLiteral(RIEGELKAMMER_WINDOW_FIXTURES "/RegeditX.dll"));
+    if (!file.open(QIODevice::ReadOnly)) qFatal("fixture list missing");
+    return file.readAll();
+}
+
+ListDir::ListDir() {
+    if (!m_dir.isValid()) qFatal("no temporary directory");
+}
+QString ListDir::Path() const {
+    return m_dir.filePath(QStringLiteral("RegeditX.dll"));
+}
+
+void ListDir::Write(const QByteArray& bytes) const {
+    QFile file(Path());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        qFatal("cannot write the list");
+}
+
+QByteArray ListDir::Read() const {
+    QFile file(Path());
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.readAll();
+}
+
+FormDriver::FormDriver(const QString& listPath, FileOps& ops)
+    : m_form(std::make_unique<Form1>(listPath.toStdString(), ops)) {
+    m_form->show();
+    if (!QTest::qWaitForWindowActive(m_form.get())) qFatal("the window did not become active");
+}
+
+FormDriver::~FormDriver() = default;
+
+QLineEdit* FormDriver::Text(int n) const {
+    return m_form->findChild<QLineEdit*>(QStringLiteral("Text%1").arg(n));
+}
+DropDownList* FormDriver::Combo1() const {
+    return m_form->findChild<DropDownList*>(QStringLiteral("Combo1"));
+}
+LabelButton* FormDriver::Button(const char* name) const {
+    return m_form->findChild<LabelButton*>(QString::fromLatin1(name));
+}
+PictureButton* FormDriver::Command1() const {
+    return m_form->findChild<PictureButton*>(QStringLiteral("Command1"));
+}
+
+void FormDriver::Type(const QString& text) {
+    for (QChar ch : text) {
+        // Qt's key codes for Latin-1 are the upper-case characters.
+        const char16_t upper = ch.toUpper().unicode();
+        const Qt::Key key = upper >= 0x20 && upper <= 0xFF ? Qt::Key(upper) : Qt::Key_unknown;
+        QTest::sendKeyEvent(QTest::Click, m_form->windowHandle(), key, QString(ch), Qt::NoModifier);
+    }
+}
+
+void FormDriver::Key(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    QTest::keyClick(m_form->windowHandle(), key, modifiers);
+}
+
+void FormDriver::Click(QWidget* widget, QPoint at) {
+    QTest::mouseClick(widget, Qt::LeftButton, {}, at);
+}
+
+bool FormDriver::Unlock(const QString& password) {
+    Type(password);
+    Key(Qt::Key_Return);
+    return QTest::qWaitFor([this] { return m_form->IsUnlocked(); }, 2000);
+}
+
+QStringList FormDriver::Names() const {
+    QStringList names;
+    for (int i = 0; i < Combo1()->count(); ++i) names << Combo1()->itemText(i);
+    return names;
+}
+
+std::string Enciphered(const std::string& plain, int key) {
+    SymbolRing ring;
+    ring.Build();
+    std::string out;
+    for (char ch : plain) out += EncipherSymbol(ring, ch, key);
+    return out;
+}

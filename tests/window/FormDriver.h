@@ -1,0 +1,61 @@
+#pragma once
+// Drives a real Form1 in tests: a list file in a temporary directory, the
+// window shown and active, keys through the window like a keyboard's, clicks
+// through the application like a mouse's.
+
+#include <QByteArray>
+#include <QLineEdit>
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+#include <string>
+
+#include "store/FileOps.h"
+#include "window/DropDownList.h"
+#include "window/Form1.h"
+#include "window/LabelButton.h"
+#include "window/PictureButton.h"
+
+// The committed list: rows "Mailserver" "anna.berg" "Sommer2024", "Bank"
+// "kunde4711" "x9@Tz&Q" and "Forum" "anna_b" "p-w/1.2", under key 197
+// (the master password "abc").
+QByteArray FixtureList();
+inline constexpr int FixtureKey = 197;
+
+class ListDir {
+public:
+    ListDir();
+    QString Path() const;
+    void Write(const QByteArray& bytes) const;
+    QByteArray Read() const;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+class FormDriver {
+public:
+    explicit FormDriver(const QString& listPath, FileOps& ops = FileOps::System());
+    ~FormDriver();
+
+    Form1& form() { return *m_form; }
+    QLineEdit* Text(int n) const;
+    DropDownList* Combo1() const;
+    LabelButton* Button(const char* name) const;  // Label8, Label9, Command2
+    PictureButton* Command1() const;
+
+    // One key press and release per character, with the character as its
+    // text, to whichever control has the focus.
+    void Type(const QString& text);
+    void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    void Click(QWidget* widget, QPoint at = {});
+    // The master password, then Enter; true once the window is unlocked.
+    bool Unlock(const QString& password = QStringLiteral("abc"));
+    QStringList Names() const;
+
+private:
+    std::unique_ptr<Form1> m_form;
+};
+
+// What enciphering a typed text under key gives, as the list file stores it.
+std::string Enciphered(const std::string& plain, int key);
