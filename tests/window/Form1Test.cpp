@@ -79,6 +79,24 @@ void AnswerNextBox(SeenBox& seen, Qt::Key key) {
     timer->start();
 }
 
+// Chooses an entry of a field's own context menu with the mouse: an edit
+// without a key. action is the start of the entry's text ("&Paste", "Cu&t").
+bool ChooseFromContextMenu(QLineEdit* field, const char* action) {
+    QContextMenuEvent open(QContextMenuEvent::Mouse, QPoint(5, 5),
+                           field->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(field, &open);
+    if (!QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; })) return false;
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr) return false;
+    QAction* chosen = nullptr;
+    for (QAction* entry : menu->actions()) {
+        if (entry->text().startsWith(QLatin1String(action))) chosen = entry;
+    }
+    if (chosen == nullptr || !chosen->isEnabled()) return false;
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(chosen).center());
+    return QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; });
+}
+
 // A writer whose writes fail, as on a full disk, until told otherwise.
 class FailingOps : public FileOps {
 public:
@@ -412,9 +430,9 @@ private slots:
         FormDriver d(dir.Path());
         QVERIFY(d.Unlock());
         d.Click(d.Text(3));
-        // Paste into an empty field: no key types the characters.
+        // Paste from the menu into an empty field: no key at all.
         QApplication::clipboard()->setText(QStringLiteral("Wiki"));
-        d.Key(Qt::Key_V, Qt::ControlModifier);
+        QVERIFY(ChooseFromContextMenu(d.Text(3), "&Paste"));
         QCOMPARE(d.Text(3)->text(), QStringLiteral("Wiki"));
         // Edit in the middle: "Bxnk" -> "Bank".
         d.Key(Qt::Key_Tab);
@@ -424,14 +442,17 @@ private slots:
         d.Key(Qt::Key_Backspace);
         d.Type(QStringLiteral("a"));
         QCOMPARE(d.Text(4)->text(), QStringLiteral("Bank"));
-        // Cut part of the last field.
+        // Cut the start of the last field from the menu, and paste with the keyboard.
         d.Key(Qt::Key_Tab);
         d.Type(QStringLiteral("geheim"));
         d.Text(5)->setSelection(0, 2);
-        d.Key(Qt::Key_X, Qt::ControlModifier);
+        QVERIFY(ChooseFromContextMenu(d.Text(5), "Cu&t"));
         QCOMPARE(d.Text(5)->text(), QStringLiteral("heim"));
+        d.Key(Qt::Key_End);
+        d.Key(Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(d.Text(5)->text(), QStringLiteral("heimge"));
         d.Click(d.Button("Command2"));
-        QCOMPARE(dir.Read(), stored + Line("Wiki", "Bank", "heim", FixtureKey));
+        QCOMPARE(dir.Read(), stored + Line("Wiki", "Bank", "heimge", FixtureKey));
     }
 
     void pasteOutsideTheAlphabetIsRefused() {
