@@ -7,13 +7,13 @@
 // has lost the focus to another control of this window, and the list file
 // has been loaded with the key it summed.
 
-#include <QElapsedTimer>
 #include <QImage>
 #include <QPalette>
 #include <QString>
 #include <QWidget>
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 
 #include "cipher/MasterKey.h"
