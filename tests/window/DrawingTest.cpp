@@ -28,6 +28,14 @@ QRgb Planned(const std::vector<GradientBand>& plan, int x, int y) {
     return colour;
 }
 
+// A colour as a grab in that pixel format holds it: a 16-bit screen keeps
+// five or six bits per channel.
+QRgb AsShown(QRgb colour, QImage::Format format) {
+    QImage pixel(1, 1, format);
+    pixel.fill(QColor::fromRgb(colour));
+    return pixel.pixel(0, 0);
+}
+
 int ScreenSteps(const QWidget& widget) {
     return StepsForDepth(widget.screen()->depth()).steps;
 }
@@ -56,11 +64,13 @@ private slots:
         }
         // What the window shows, in a column and in rows that no control covers.
         const QImage shown = form.grab().toImage();
-        for (int y = 0; y < 293; ++y) QCOMPARE(shown.pixel(474, y), Planned(plan, 474, y));
+        const QImage::Format format = shown.format();
+        for (int y = 0; y < 293; ++y)
+            QCOMPARE(shown.pixel(474, y), AsShown(Planned(plan, 474, y), format));
         for (int y : {0, 5, 62, 120, 250, 292}) {
             for (int x = 0; x < 477; ++x) {
                 if (form.childAt(x, y) != nullptr) continue;
-                QCOMPARE(shown.pixel(x, y), Planned(plan, x, y));
+                QCOMPARE(shown.pixel(x, y), AsShown(Planned(plan, x, y), format));
             }
         }
         // Light at the bottom, deep at the top.
@@ -79,10 +89,11 @@ private slots:
         form.resize(600, 400);
         QTRY_COMPARE(form.size(), QSize(600, 400));
         const QImage shown = form.grab().toImage();
-        QCOMPARE(shown.pixel(590, 390), qRgb(0xC0, 0xC0, 0xC0));
-        QCOMPARE(shown.pixel(474, 390), qRgb(0xC0, 0xC0, 0xC0));
-        QCOMPARE(shown.pixel(590, 100), qRgb(0xC0, 0xC0, 0xC0));
-        QCOMPARE(shown.pixel(474, 100), Planned(plan, 474, 100));
+        const QRgb base = AsShown(qRgb(0xC0, 0xC0, 0xC0), shown.format());
+        QCOMPARE(shown.pixel(590, 390), base);
+        QCOMPARE(shown.pixel(474, 390), base);
+        QCOMPARE(shown.pixel(590, 100), base);
+        QCOMPARE(shown.pixel(474, 100), AsShown(Planned(plan, 474, 100), shown.format()));
         QCOMPARE(form.Background().size(), QSize(477, 293));
     }
 

@@ -33,6 +33,7 @@ QByteArray ListDir::Read() const {
 FormDriver::FormDriver(const QString& listPath, FileOps& ops)
     : m_form(std::make_unique<Form1>(listPath.toStdString(), ops)) {
     m_form->show();
+    m_form->activateWindow();  // where no window manager does it
     if (!QTest::qWaitForWindowActive(m_form.get())) qFatal("the window did not become active");
 }
 
