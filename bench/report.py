@@ -13,7 +13,7 @@ import sys
 import tempfile
 import time
 
-BUILD = sys.argv[1] if len(sys.argv) > 1 else "build-bench"
+BUILD = sys.argv[1] if len(sys.argv) > 1 and __name__ == "__main__" else "build-bench"
 ROUNDS = int(os.environ.get("BENCH_ROUNDS", "15"))
 
 

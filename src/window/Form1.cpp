@@ -54,14 +54,24 @@ QString FromUtf8(std::string_view text) {
 QFont WindowFont(const QList<const QWidget*>& captions, int clientWidth) {
     QFont font = QApplication::font();
     font.setPixelSize(11);
-    for (int stretch = 100; stretch >= 60; stretch -= 2) {
-        font.setStretch(stretch);
-        const QFontMetrics metrics(font);
-        const bool fits = std::all_of(captions.begin(), captions.end(), [&](const QWidget* w) {
+    // Every stretch tried costs a font lookup, which dominates start-up: guess
+    // the stretch from the widest overflow at full width, then narrow on
+    // from there only while a caption still does not fit.
+    auto overflow = [&](const QFont& tried) {
+        const QFontMetrics metrics(tried);
+        double worst = 0;
+        for (const QWidget* w : captions) {
             const int room = std::min(w->width(), clientWidth - w->x());
-            return metrics.horizontalAdvance(static_cast<const QLabel*>(w)->text()) <= room;
-        });
-        if (fits) break;
+            const int need = metrics.horizontalAdvance(static_cast<const QLabel*>(w)->text());
+            worst = std::max(worst, double(need) / std::max(room, 1));
+        }
+        return worst;
+    };
+    const double atFullWidth = overflow(font);
+    if (atFullWidth <= 1) return font;
+    for (int stretch = std::min(98, int(100 / atFullWidth)); stretch >= 60; stretch -= 2) {
+        font.setStretch(stretch);
+        if (overflow(font) <= 1) break;
     }
     return font;
 }
