@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <string_view>
 #include <vector>
 
@@ -71,38 +72,53 @@ void BM_UnlockLoad(benchmark::State& state) {
     }
 }
 
-void BM_SaveBareWrite(benchmark::State& state) {
-    Fixture fixture;
-    const fs::path temp = fixture.directory / "bare.tmp";
-    for (auto _ : state) {
-        int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (::write(fd, fixture.bytes.data(), fixture.bytes.size()) !=
-                static_cast<ssize_t>(fixture.bytes.size()) ||
-            ::fsync(fd) != 0 || ::close(fd) != 0 ||
-            ::rename(temp.c_str(), fixture.list.c_str()) != 0)
-            state.SkipWithError("bare write failed");
-        int dir = ::open(fixture.directory.c_str(), O_RDONLY | O_DIRECTORY);
-        ::fsync(dir);
-        ::close(dir);
-    }
+// The bare way to replace a file durably: write, fsync, rename, fsync the directory.
+bool BareSave(const Fixture& fixture, const fs::path& temp) {
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    bool ok = ::write(fd, fixture.bytes.data(), fixture.bytes.size()) ==
+                  static_cast<ssize_t>(fixture.bytes.size()) &&
+              ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok && ::rename(temp.c_str(), fixture.list.c_str()) == 0;
+    int dir = ::open(fixture.directory.c_str(), O_RDONLY | O_DIRECTORY);
+    ok = ::fsync(dir) == 0 && ok;
+    ::close(dir);
+    return ok;
 }
 
-void BM_SaveRewrite(benchmark::State& state) {
+// Saving is dominated by fsync, whose time drifts with the disk: the two
+// sides alternate within every iteration, so that drift hits both alike.
+void BM_SavePaired(benchmark::State& state) {
     Fixture fixture;
     SymbolRing ring;
     ring.Build();
     auto tables = std::make_unique<EntryTables>();
     const ListFile file(fixture.list);
     file.Load(*tables, ring, 197);
+    const fs::path temp = fixture.directory / "bare.tmp";
+    using Clock = std::chrono::steady_clock;
+    Clock::duration bare{}, ours{};
+    bool oursFirst = false;
     for (auto _ : state) {
-        if (!file.Rewrite(*tables)) state.SkipWithError("rewrite failed");
+        for (int side = 0; side < 2; ++side) {
+            const bool runOurs = (side == 0) == oursFirst;
+            const auto start = Clock::now();
+            const bool ok = runOurs ? bool(file.Rewrite(*tables)) : BareSave(fixture, temp);
+            (runOurs ? ours : bare) += Clock::now() - start;
+            if (!ok) state.SkipWithError("save failed");
+        }
+        oursFirst = !oursFirst;
     }
+    const auto micros = [&](Clock::duration d) {
+        return std::chrono::duration<double, std::micro>(d).count() / state.iterations();
+    };
+    state.counters["rewrite_us"] = micros(ours);
+    state.counters["bare_us"] = micros(bare);
+    state.counters["ratio"] = micros(ours) / micros(bare);
 }
 
 }  // namespace
 
 BENCHMARK(BM_UnlockPlainRead)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UnlockLoad)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SaveBareWrite)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SaveRewrite)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SavePaired)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

@@ -27,6 +27,17 @@ def google_benchmark(binary, names):
     return {b["name"]: b["real_time"] for b in json.loads(out)["benchmarks"]}
 
 
+def counter_ratios(binary, name):
+    """Rounds of a benchmark that pairs both sides itself and reports their ratio."""
+    ratios = []
+    for _ in range(ROUNDS):
+        out = subprocess.run(
+            [binary, "--benchmark_format=json", "--benchmark_min_time=0.3",
+             f"--benchmark_filter=^{name}$"], check=True, capture_output=True, text=True).stdout
+        ratios.append(json.loads(out)["benchmarks"][0]["ratio"])
+    return ratios
+
+
 def paired_ratios(binary, ours, yardstick):
     ratios = []
     for _ in range(ROUNDS):
@@ -97,7 +108,7 @@ def main():
         rows.append(("2 Unlock, window: focus-out to names / core load+QComboBox",
                      paired_ratios(window, "BM_WindowUnlock", "BM_CoreLoadAndBareCombo"), 1.5))
     rows.append(("3 Save: Rewrite / bare write+fsync+rename+dir fsync",
-                 paired_ratios(core, "BM_SaveRewrite", "BM_SaveBareWrite"), 1.1))
+                 counter_ratios(core, "BM_SavePaired"), 1.1))
     if os.path.exists(os.path.join(BUILD, "src", "riegelkammer")):
         walls, memories = startup_ratios("offscreen", {})
         rows.append(("4 Start-up wall time, offscreen / bare window", walls, 1.1))
