@@ -26,3 +26,8 @@ void LabelButton::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
     if (click) emit Clicked();
 }
+
+void LabelButton::mouseDoubleClickEvent(QMouseEvent* event) {
+    m_pressed = false;
+    event->accept();
+}

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -554,6 +555,66 @@ private slots:
         d.Type(QStringLiteral("Neu"));
         d.Click(d.Button("Command2"));
         QCOMPARE(dir.Read(), stored + Line("Neu", "", "", 0));
+    }
+
+    // A key release in a kept entry re-enciphers it with the key now in force.
+    void keyReleaseAfterChangeOfUserTakesTheNewKey() {
+        ListDir dir;
+        const QByteArray stored = FixtureList();
+        dir.Write(stored);
+        FormDriver d(dir.Path());
+        QVERIFY(d.Unlock());
+        d.Click(d.Text(3));
+        d.Type(QStringLiteral("Neu"));
+        d.Click(d.Button("Label8"));
+        QVERIFY(d.Unlock(QStringLiteral("abd")));  // 98 + 100 = 198
+        QCOMPARE(QApplication::focusWidget(), d.Text(3));
+        d.Key(Qt::Key_End);  // no character: only its release counts
+        d.Click(d.Button("Command2"));
+        QCOMPARE(dir.Read(), stored + Line("Neu", "", "", 198));
+    }
+
+    // Backspace adds its code although it removes a character: "abx",
+    // Backspace, "c" shows "abc" but sums 98 + 120 + 8 + 99 = 325.
+    void backspaceCountsInTheMasterKey() {
+        ListDir dir;
+        const QByteArray stored = FixtureList();
+        dir.Write(stored);
+        FormDriver d(dir.Path());
+        d.Type(QStringLiteral("abx"));
+        d.Key(Qt::Key_Backspace);
+        QVERIFY(d.Unlock(QStringLiteral("c")));
+        QCOMPARE(d.Text(1)->text(), QStringLiteral("abc"));
+        QVERIFY(d.Names() != FixtureNames);
+        d.Click(d.Text(3));
+        d.Type(QStringLiteral("Neu"));
+        d.Click(d.Button("Command2"));
+        QCOMPARE(dir.Read(), stored + Line("Neu", "", "", 325));
+    }
+
+    void doubleClickSavesOnce() {
+        ListDir dir;
+        const QByteArray stored = FixtureList();
+        dir.Write(stored);
+        FormDriver d(dir.Path());
+        QVERIFY(d.Unlock());
+        d.Click(d.Text(3));
+        d.Type(QStringLiteral("Neu"));
+        // What a double-click delivers to a widget: a click, then a press,
+        // the double-click event and a release.
+        LabelButton* save = d.Button("Command2");
+        d.Click(save);
+        const QPointF at(save->width() / 2.0, save->height() / 2.0);
+        const QPointF global = save->mapToGlobal(at);
+        for (QEvent::Type type :
+             {QEvent::MouseButtonPress, QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+            const bool down = type != QEvent::MouseButtonRelease;
+            QMouseEvent event(type, at, global, Qt::LeftButton,
+                              down ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(save, &event);
+        }
+        QCOMPARE(dir.Read(), stored + Line("Neu", "", "", FixtureKey));
+        QCOMPARE(d.Names(), FixtureNames + QStringList{QStringLiteral("Neu")});
     }
 
     void refusedKeys_data() {
