@@ -1,10 +1,11 @@
 # The window: Qt 6 Widgets in place of the Windows controls. Included from
 # src/CMakeLists.txt, so paths are relative to src/.
+# A missing Qt stops the configure: otherwise the window and its tests would
+# silently drop out of a passing test run.
 find_package(Qt6 COMPONENTS Widgets)
 if(NOT Qt6Widgets_FOUND)
-    message(WARNING "Qt 6 Widgets was not found: the window is not built. "
-                    "Install qt6-base-dev, or configure with -DRIEGELKAMMER_WINDOW=OFF.")
-    return()
+    message(FATAL_ERROR "Qt 6 Widgets was not found. Install qt6-base-dev (scripts/setup does), "
+                        "or configure with -DRIEGELKAMMER_WINDOW=OFF for the core alone.")
 endif()
 
 add_library(riegelkammer_window STATIC
