@@ -1,11 +1,18 @@
 #include "window/Pictures.h"
 
-#include <QFont>
 #include <QImage>
-#include <QPainter>
 #include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
+
+// "beenden" in DejaVu Sans Bold at 15 pixels, dark slate-teal on a pale blue
+// face with a two-pixel bevel. Drawn once by our own drawing code and kept as
+// a picture: drawing it at every start loaded a second font face.
+#include "window/ExitPicture.xpm"
 
 // Pixel art in the 16 standard colours; '.' is transparent.
 QRgb PaletteColour(char key) {
@@ -28,10 +35,41 @@ QRgb PaletteColour(char key) {
     }
 }
 
+// Reads the one form of XPM kept here: "width height colours 2", colour
+// lines "kk c #rrggbb" with keys of printable ASCII, then the rows. Qt reads
+// any XPM, but spends about a million instructions on this picture's 153
+// colours at every start.
+QImage FromXpm(const char* const* xpm) {
+    int width = 0;
+    int height = 0;
+    int colours = 0;
+    int perPixel = 0;
+    if (std::sscanf(xpm[0], "%d %d %d %d", &width, &height, &colours, &perPixel) != 4 ||
+        perPixel != 2 || colours > 256)
+        return {};
+    auto key = [](const char* at) { return (at[0] & 0x7F) << 7 | (at[1] & 0x7F); };
+    std::array<std::uint8_t, 1 << 14> index{};
+    std::array<QRgb, 256> palette{};
+    for (int i = 0; i < colours; ++i) {
+        const char* hex = std::strchr(xpm[1 + i] + 2, '#');
+        if (hex == nullptr) return {};
+        index[key(xpm[1 + i])] = static_cast<std::uint8_t>(i);
+        palette[i] = 0xFF000000u | static_cast<QRgb>(std::strtoul(hex + 1, nullptr, 16));
+    }
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        const char* row = xpm[1 + colours + y];
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) line[x] = palette[index[key(row + 2 * x)]];
+    }
+    return image;
+}
+
 QImage FromArt(const std::array<const char*, 32>& art) {
     QImage image(32, 32, QImage::Format_ARGB32);
     for (int y = 0; y < 32; ++y) {
-        for (int x = 0; x < 32; ++x) image.setPixel(x, y, PaletteColour(art[y][x]));
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < 32; ++x) line[x] = PaletteColour(art[y][x]);
     }
     return image;
 }
@@ -113,7 +151,9 @@ constexpr std::array<const char*, 32> Hand = {
 }  // namespace
 
 QPixmap BookIcon() {
-    return QPixmap::fromImage(FromArt(Book));
+    // The application and the window both show it: drawn once.
+    static const QImage icon = FromArt(Book);
+    return QPixmap::fromImage(icon);
 }
 
 QPoint HandHotSpot() {
@@ -121,37 +161,13 @@ QPoint HandHotSpot() {
 }
 
 QCursor HandCursor() {
-    const QPoint hot = HandHotSpot();
-    return QCursor(QPixmap::fromImage(FromArt(Hand)), hot.x(), hot.y());
+    // Made once and shared by every label-button: making a cursor from a
+    // picture converts it into a bitmap and a mask.
+    static const QCursor hand(QPixmap::fromImage(FromArt(Hand)), HandHotSpot().x(),
+                              HandHotSpot().y());
+    return hand;
 }
 
 QPixmap ExitPicture() {
-    constexpr int W = 86;
-    constexpr int H = 34;
-    QImage image(W, H, QImage::Format_RGB32);
-    image.fill(QColor(0xC6, 0xDE, 0xF2));  // pale blue face
-    QPainter painter(&image);
-    // Two-pixel bevel: light from the top left, shade at the bottom right.
-    const QColor light(0xFF, 0xFF, 0xFF);
-    const QColor midLight(0xE4, 0xF0, 0xFA);
-    const QColor shade(0x7A, 0x96, 0xAE);
-    const QColor dark(0x3C, 0x50, 0x64);
-    painter.fillRect(0, 0, W, 1, light);
-    painter.fillRect(0, 0, 1, H, light);
-    painter.fillRect(1, 1, W - 2, 1, midLight);
-    painter.fillRect(1, 1, 1, H - 2, midLight);
-    painter.fillRect(0, H - 1, W, 1, dark);
-    painter.fillRect(W - 1, 0, 1, H, dark);
-    painter.fillRect(1, H - 2, W - 2, 1, shade);
-    painter.fillRect(W - 2, 1, 1, H - 2, shade);
-
-    QFont font(QStringLiteral("Sans Serif"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setBold(true);
-    font.setPixelSize(15);
-    painter.setFont(font);
-    painter.setPen(QColor(0x1E, 0x4A, 0x52));  // dark slate-teal
-    painter.drawText(QRect(0, 0, W, H), Qt::AlignCenter, QStringLiteral("beenden"));
-    painter.end();
-    return QPixmap::fromImage(image);
+    return QPixmap::fromImage(FromXpm(ExitPictureXpm));
 }

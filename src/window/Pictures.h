@@ -1,7 +1,7 @@
 #pragma once
-// The window's own pictures, drawn here: the window icon (a closed purple
-// book with a large yellow question mark), the hand cursor of the
-// label-buttons and the "beenden" face of the exit button.
+// The window's own pictures: the window icon (a closed purple book with a
+// large yellow question mark) and the hand cursor of the label-buttons, drawn
+// here from pixel art, and the "beenden" face of the exit button.
 
 #include <QCursor>
 #include <QPixmap>
