@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFocusEvent>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include <QProxyStyle>
 #include <QScreen>
 #include <algorithm>
+#include <array>
 
 #include "platform/User32.h"
 #include "window/Cp1252.h"
@@ -48,40 +50,130 @@ QString FromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// The system's default family at 8 points (11 pixels at 96 dots per inch),
-// narrowed until every caption fits its rectangle inside the window, since
-// the rectangles were made for a narrow font.
-QFont WindowFont(const QList<const QWidget*>& captions, int clientWidth) {
-    QFont font = QApplication::font();
-    font.setPixelSize(11);
-    // Every stretch tried costs a font lookup, which dominates start-up: guess
-    // the stretch from the widest overflow at full width, then narrow on
-    // from there only while a caption still does not fit.
-    auto overflow = [&](const QFont& tried) {
-        const QFontMetrics metrics(tried);
-        double worst = 0;
-        for (const QWidget* w : captions) {
-            const int room = std::min(w->width(), clientWidth - w->x());
-            const int need = metrics.horizontalAdvance(static_cast<const QLabel*>(w)->text());
-            worst = std::max(worst, double(need) / std::max(room, 1));
-        }
-        return worst;
-    };
-    const double atFullWidth = overflow(font);
-    if (atFullWidth <= 1) return font;
-    for (int stretch = std::min(98, int(100 / atFullWidth)); stretch >= 60; stretch -= 2) {
-        font.setStretch(stretch);
-        if (overflow(font) <= 1) break;
-    }
-    return font;
-}
-
 // Positions and sizes are given in twips, 15 to the pixel.
 template <class Control>
 Control* Place(Control* control, const char* name, int left, int top, int width, int height) {
     control->setObjectName(QString::fromLatin1(name));
     control->setGeometry(left / 15, top / 15, width / 15, height / 15);
     return control;
+}
+
+// A caption or label-button: its text and where it goes. The window font is
+// chosen to fit all of them before any control is made, so that no control
+// lays itself out in one font and then again in another.
+struct Caption {
+    const char* name;
+    QStringView text;
+    int left, top, width, height;  // twips
+};
+
+constexpr Caption Label10{
+    "Label10", u"Bitte tragen Sie zuerst ihr Hauptpasswort ein:", 120, 360, 3255, 255};
+constexpr Caption Label8{"Label8", u"Anwender wechseln", 5520, 360, 1575, 255};
+constexpr Caption Label2{"Label2", u"Programm aus der Liste wählen:", 120, 1200, 2535, 255};
+constexpr Caption Label7{"Label7", u"Benutzername:", 120, 1920, 3015, 255};
+constexpr Caption Label3{"Label3", u"Passwort des ausgewählten Programmes:", 120, 2640, 3015, 255};
+constexpr Caption Label4{"Label4", u"Neues Programm in die Liste übertragen:", 4200, 1200, 3135,
+                         255};
+constexpr Caption Label6{"Label6", u"Benutzername:", 4200, 1920, 3015, 255};
+constexpr Caption Label5{"Label5", u"Passwort des neuen Programmes:", 4200, 2640, 3015, 255};
+constexpr Caption Label9{"Label9", u"Eintrag löschen", 360, 3360, 1575, 255};
+constexpr Caption Command2{"Command2", u"Eintrag speichern", 4800, 3360, 1575, 255};
+constexpr std::array<const Caption*, 10> Captions = {
+    &Label10, &Label8, &Label2, &Label7, &Label3, &Label4, &Label6, &Label5, &Label9, &Command2};
+
+template <class Control>
+Control* Place(Control* control, const Caption& caption) {
+    return Place(control, caption.name, caption.left, caption.top, caption.width, caption.height);
+}
+
+// The system's default family at 8 points (11 pixels at 96 dots per inch),
+// narrowed until every caption fits its rectangle inside the window, since
+// the rectangles were made for a narrow font.
+QFont WindowFont(int clientWidth) {
+    const QFont system = QApplication::font();
+    QFont font = system;
+    font.setPixelSize(11);
+    auto room = [clientWidth](const Caption& c) {
+        return std::max(1, std::min(c.width / 15, clientWidth - c.left / 15));
+    };
+
+    // Every font looked up and every glyph measured costs start-up time. The
+    // system font is looked up anyway (a line edit lays its text out in it
+    // before it takes the window's): estimate each caption's overflow from
+    // the advances of its characters there, scaled to 11 pixels.
+    const QFontMetrics systemMetrics(system);
+    const double scale = 11.0 / std::max(1, QFontInfo(system).pixelSize());
+    std::array<int, 256> advances;
+    advances.fill(-1);
+    auto advance = [&](QChar ch) {
+        if (ch.unicode() >= advances.size()) return systemMetrics.horizontalAdvance(ch);
+        int& known = advances[ch.unicode()];
+        if (known < 0) known = systemMetrics.horizontalAdvance(ch);
+        return known;
+    };
+    struct Estimate {
+        double overflow;  // need for room as a multiple of the room
+        const Caption* caption;
+    };
+    std::array<Estimate, Captions.size()> estimates;
+    for (std::size_t i = 0; i < Captions.size(); ++i) {
+        int need = 0;
+        for (QChar ch : Captions[i]->text) need += advance(ch);
+        estimates[i] = {need * scale / room(*Captions[i]), Captions[i]};
+    }
+    // The likeliest to overflow first.
+    std::sort(estimates.begin(), estimates.end(),
+              [](const Estimate& a, const Estimate& b) { return a.overflow > b.overflow; });
+    // Shaped as painted: the widest overflow when every caption fits, else
+    // the first overflow above 1. Shaped widths follow the estimates closely
+    // in one font, so the captions left once one is well inside its room by
+    // its estimate and the ratio seen so far need no shaping.
+    auto overflow = [&](const QFont& tried) {
+        const QFontMetrics metrics(tried);
+        double worst = 0;
+        double ratio = 0;  // shaped over estimated, the largest seen
+        for (const Estimate& e : estimates) {
+            if (ratio > 0 && e.overflow * ratio < 0.9) break;
+            const int need = metrics.horizontalAdvance(e.caption->text.toString());
+            const double over = double(need) / room(*e.caption);
+            if (e.overflow > 0) ratio = std::max(ratio, over / e.overflow);
+            worst = std::max(worst, over);
+            if (worst > 1) break;
+        }
+        return worst;
+    };
+
+    // Shape at full width only when kerning and rounding could make it fit.
+    double over = estimates.front().overflow;
+    if (over <= 1.05) {
+        over = overflow(font);
+        if (over <= 1) return font;
+    }
+    // Widths shrink about in proportion to the stretch, so each measurement
+    // predicts the widest stretch that fits; go there, two at a time, until
+    // a stretch fits and the next wider one was seen or predicted not to.
+    // The first guess is one step narrower than the estimate says: where a
+    // family has a narrower face it is often wider than its stretch (DejaVu
+    // Sans Condensed is about 90 % as wide for a nominal 87.5 %), and a guess
+    // that fits at once saves a lookup.
+    constexpr int Narrowest = 60;
+    int fits = 0;      // the widest stretch seen to fit, none yet
+    int misses = 100;  // the narrowest stretch seen not to fit
+    int next = std::max(Narrowest, std::min(98, int(100 / over) / 2 * 2 - 2));
+    while (next > fits && next < misses) {
+        const int stretch = next;
+        font.setStretch(stretch);
+        over = overflow(font);
+        if (over <= 1) {
+            fits = stretch;
+        } else {
+            misses = stretch;
+        }
+        next = std::max(Narrowest, std::min(int(stretch / over) / 2 * 2, misses - 2));
+    }
+    font.setStretch(fits > 0 ? fits : Narrowest);
+    return font;
 }
 
 // Shows "*" for every character of the master password, whatever the style's own mask.
@@ -115,6 +207,7 @@ Form1::Form1(std::filesystem::path listPath, FileOps& ops, QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     resize(ClientWidth, ClientHeight);
     Centre();
+    setFont(WindowFont(ClientWidth));
     CreateControls();
 
     // Start-up: paint the background, fit the drop-down, build the ring; Locked.
@@ -129,49 +222,39 @@ Form1::Form1(std::filesystem::path listPath, FileOps& ops, QWidget* parent)
 Form1::~Form1() = default;
 
 void Form1::CreateControls() {
-    auto caption = [this](const char* name, const QString& text, int left, int top, int width,
-                          int height) {
-        auto* label = Place(new QLabel(text, this), name, left, top, width, height);
+    auto caption = [this](const Caption& spec) {
+        auto* label = Place(new QLabel(spec.text.toString(), this), spec);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         // A label takes clicks without acting on them; they do not reach the window.
         label->installEventFilter(this);
         return label;
     };
+    auto button = [this](const Caption& spec) {
+        return Place(new LabelButton(spec.text.toString(), this), spec);
+    };
     auto edit = [this](const char* name, int left, int top) {
         return Place(new QLineEdit(this), name, left, top, 2535, 285);
     };
 
-    m_captions[0] =
-        caption("Label10", QStringLiteral("Bitte tragen Sie zuerst ihr Hauptpasswort ein:"), 120,
-                360, 3255, 255);
+    m_captions[0] = caption(Label10);
     m_text1 = Place(new QLineEdit(this), "Text1", 3480, 360, 1935, 285);
-    m_label8 = Place(new LabelButton(QStringLiteral("Anwender wechseln"), this), "Label8", 5520,
-                     360, 1575, 255);
+    m_label8 = button(Label8);
     Place(new LineControl(120 / 15, 7080 / 15, 840 / 15, this), "Line1", 120, 840, 6960, 15);
-    m_captions[1] =
-        caption("Label2", QStringLiteral("Programm aus der Liste wählen:"), 120, 1200, 2535, 255);
+    m_captions[1] = caption(Label2);
     m_combo1 = Place(new DropDownList(this), "Combo1", 120, 1440, 2535, 315);
-    m_captions[2] = caption("Label7", QStringLiteral("Benutzername:"), 120, 1920, 3015, 255);
+    m_captions[2] = caption(Label7);
     m_text6 = edit("Text6", 120, 2160);
-    m_captions[3] = caption("Label3", QStringLiteral("Passwort des ausgewählten Programmes:"), 120,
-                            2640, 3015, 255);
+    m_captions[3] = caption(Label3);
     m_text2 = edit("Text2", 120, 2880);
-    m_captions[4] = caption("Label4", QStringLiteral("Neues Programm in die Liste übertragen:"),
-                            4200, 1200, 3135, 255);
+    m_captions[4] = caption(Label4);
     m_text3 = edit("Text3", 4200, 1440);
-    m_captions[5] = caption("Label6", QStringLiteral("Benutzername:"), 4200, 1920, 3015, 255);
+    m_captions[5] = caption(Label6);
     m_text4 = edit("Text4", 4200, 2160);
-    m_captions[6] =
-        caption("Label5", QStringLiteral("Passwort des neuen Programmes:"), 4200, 2640, 3015, 255);
+    m_captions[6] = caption(Label5);
     m_text5 = edit("Text5", 4200, 2880);
-    m_label9 = Place(new LabelButton(QStringLiteral("Eintrag löschen"), this), "Label9", 360, 3360,
-                     1575, 255);
-    m_command2 = Place(new LabelButton(QStringLiteral("Eintrag speichern"), this), "Command2", 4800,
-                       3360, 1575, 255);
+    m_label9 = button(Label9);
+    m_command2 = button(Command2);
     m_command1 = Place(new PictureButton(ExitPicture(), this), "Command1", 5640, 3840, 1335, 495);
-    setFont(WindowFont({m_captions[0], m_captions[1], m_captions[2], m_captions[3], m_captions[4],
-                        m_captions[5], m_captions[6], m_label8, m_label9, m_command2},
-                       ClientWidth));
 
     m_text1->setEchoMode(QLineEdit::Password);
     m_text1->setStyle(StarMask());
