@@ -393,7 +393,7 @@ void Form1::Unlock() {
     sinceRepaint.start();
     const qint64 interval = m_pumpInterval.count();
     const ListFile::LoadResult result =
-        m_listFile.Load(m_tables, m_ring, m_masterKey.Value(), [&sinceRepaint, interval] {
+        m_listFile.Load(Tables(), m_ring, m_masterKey.Value(), [&sinceRepaint, interval] {
             if (sinceRepaint.elapsed() < interval) return;
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             sinceRepaint.restart();
@@ -417,7 +417,7 @@ void Form1::Unlock() {
 
 void Form1::ShowEntry(int index) {
     if (index < 0) return;
-    const EntryTables::Credentials entry = m_tables.Entry(index);
+    const EntryTables::Credentials entry = Tables().Entry(index);
     m_text6->setText(Cp1252::Decode(entry.user));
     m_text2->setText(Cp1252::Decode(entry.password));
 }
@@ -426,18 +426,18 @@ void Form1::SaveEntry() {
     if (m_loading) return;
     // Before the first load the tables are empty, and a rewrite would
     // replace the stored list with them.
-    if (!m_tables.Loaded()) {
+    if (!m_tables || !m_tables->Loaded()) {
         MessageBox::Critical(this, m_loadFailure.isEmpty() ? NotUnlockedMessage : m_loadFailure);
         return;
     }
     auto bytes = [](const QLineEdit* edit) {
         return Cp1252::Encode(edit->text()).value_or(std::string());
     };
-    if (!m_tables.AddEntry(bytes(m_text3), bytes(m_text4), bytes(m_text5), m_buffers)) {
+    if (!Tables().AddEntry(bytes(m_text3), bytes(m_text4), bytes(m_text5), m_buffers)) {
         MessageBox::Critical(this, ListFullMessage);
         return;
     }
-    const ListFile::RewriteResult written = m_listFile.Rewrite(m_tables);
+    const ListFile::RewriteResult written = m_listFile.Rewrite(Tables());
     // Refilled even when the rewrite failed, so that a list index is always
     // a row; the entry stays in memory for the next rewrite.
     FillNameList();
@@ -450,8 +450,8 @@ void Form1::DeleteEntry() {
     const int row = m_combo1->currentIndex();
     if (row < 0) return;
     if (!MessageBox::Ask(this, DeleteQuestion)) return;
-    m_tables.DeleteEntry(row);
-    const ListFile::RewriteResult written = m_listFile.Rewrite(m_tables);
+    Tables().DeleteEntry(row);
+    const ListFile::RewriteResult written = m_listFile.Rewrite(Tables());
     FillNameList();
     m_text2->clear();
     m_text6->clear();
@@ -473,9 +473,10 @@ void Form1::ChangeUser() {
 
 void Form1::FillNameList() {
     QStringList names;
-    names.reserve(m_tables.LastRow() + 1);
-    for (int row = 0; row <= m_tables.LastRow(); ++row)
-        names.append(Cp1252::Decode(m_tables.Plain(0, row)));
+    const EntryTables& tables = Tables();
+    names.reserve(tables.LastRow() + 1);
+    for (int row = 0; row <= tables.LastRow(); ++row)
+        names.append(Cp1252::Decode(tables.Plain(0, row)));
     m_combo1->clear();
     m_combo1->addItems(names);
     m_combo1->setCurrentIndex(-1);
@@ -490,6 +491,11 @@ void Form1::SetText1Unlocked(bool unlocked) {
     for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
         palette.setColor(group, QPalette::Base, ColourOf(BaseColour));
     m_text1->setPalette(palette);
+}
+
+EntryTables& Form1::Tables() {
+    if (!m_tables) m_tables = std::make_unique<EntryTables>();
+    return *m_tables;
 }
 
 QString Form1::FileFailure(const QString& message, const std::string& reason) const {

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 
 #include "cipher/MasterKey.h"
 #include "cipher/Modul_Glo.h"
@@ -91,11 +92,12 @@ private:
     void FillNameList();
     void SetText1Unlocked(bool unlocked);
     QString FileFailure(const QString& message, const std::string& reason) const;
+    EntryTables& Tables();
 
     // State for the whole run.
     SymbolRing m_ring;
     MasterKey m_masterKey;
-    EntryTables m_tables;
+    std::unique_ptr<EntryTables> m_tables;  // made when first needed, not before the first paint
     EntryTables::Buffers m_buffers;
     ListFile m_listFile;
 
