@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QRegion>
 #include <QScreen>
 #include <algorithm>
 #include <array>
@@ -520,9 +521,10 @@ void Form1::showEvent(QShowEvent*) {
 
 void Form1::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    // Beyond the image, after the window has grown, the base colour shows.
-    painter.fillRect(rect(), ColourOf(BaseColour));
     painter.drawImage(0, 0, m_background);
+    // Beyond the image, after the window has grown, the base colour shows.
+    for (const QRect& beyond : QRegion(rect()).subtracted(m_background.rect()))
+        painter.fillRect(beyond, ColourOf(BaseColour));
     if (!m_painted) {
         m_painted = true;
         emit FirstPainted();
