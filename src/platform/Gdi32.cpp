@@ -1,5 +1,6 @@
 #include "platform/Gdi32.h"
 
+#include <QImage>
 #include <QPaintDevice>
 #include <QScreen>
 
@@ -10,7 +11,26 @@ int g_liveBrushes = 0;
 }
 
 DeviceContext::DeviceContext(QPaintDevice& surface, const QScreen* screen)
-    : m_surface(surface), m_screen(screen), m_painter(&surface) {}
+    : m_surface(surface), m_screen(screen) {}
+
+QPainter& DeviceContext::Painter() {
+    if (!m_painter) m_painter.emplace(&m_surface);
+    return *m_painter;
+}
+
+QImage* DeviceContext::Pixels() {
+    // A painter on an image costs more to begin than the gradient's fills.
+    if (m_painter || m_surface.devType() != QInternal::Image) return nullptr;
+    auto* image = static_cast<QImage*>(&m_surface);
+    switch (image->format()) {
+        case QImage::Format_RGB32:
+        case QImage::Format_ARGB32:
+        case QImage::Format_ARGB32_Premultiplied:
+            return image;
+        default:
+            return nullptr;
+    }
+}
 
 int GetDeviceCaps(const DeviceContext& dc, DeviceCap index) {
     switch (index) {

@@ -5,7 +5,9 @@
 
 #include <QPainter>
 #include <cstdint>
+#include <optional>
 
+class QImage;
 class QPaintDevice;
 class QScreen;
 
@@ -18,14 +20,18 @@ public:
     DeviceContext(const DeviceContext&) = delete;
     DeviceContext& operator=(const DeviceContext&) = delete;
 
-    QPainter& Painter() { return m_painter; }
+    // Begun on the surface when first asked for.
+    QPainter& Painter();
+    // The surface when it is an image of 32-bit pixels that no painter has
+    // begun on, so that fills may write its pixels themselves; else nullptr.
+    QImage* Pixels();
     const QScreen* Screen() const { return m_screen; }
     const QPaintDevice& Surface() const { return m_surface; }
 
 private:
     QPaintDevice& m_surface;
     const QScreen* m_screen;
-    QPainter m_painter;
+    std::optional<QPainter> m_painter;
 };
 
 enum class DeviceCap { BITSPIXEL, PLANES };

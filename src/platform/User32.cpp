@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QColor>
 #include <QComboBox>
+#include <QImage>
 #include <QMetaObject>
 #include <algorithm>
 #include <cstdint>
@@ -59,8 +60,16 @@ int FillRect(DeviceContext& dc, const Rect& rect, const SolidBrush* brush) {
     if (rect.right > rect.left && rect.bottom > rect.top) {
         const std::uint32_t c = brush->colour;  // &H00BBGGRR
         const QColor colour(c & 0xFF, c >> 8 & 0xFF, c >> 16 & 0xFF);
-        dc.Painter().fillRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
-                              colour);
+        const QRect area(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+        if (QImage* image = dc.Pixels()) {
+            const QRect inside = area & image->rect();
+            for (int y = inside.top(); y <= inside.bottom(); ++y) {
+                auto* line = reinterpret_cast<QRgb*>(image->scanLine(y));
+                std::fill_n(line + inside.left(), inside.width(), colour.rgb());
+            }
+        } else {
+            dc.Painter().fillRect(area, colour);
+        }
     }
     return 1;
 }
