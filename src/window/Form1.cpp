@@ -212,7 +212,8 @@ Form1::Form1(std::filesystem::path listPath, FileOps& ops, QWidget* parent)
     CreateControls();
 
     // Start-up: paint the background, fit the drop-down, build the ring; Locked.
-    m_background = QImage(size(), QImage::Format_RGB32);
+    m_backgroundSize = size();
+    m_background = QImage(1, height(), QImage::Format_RGB32);
     m_background.fill(ColourOf(BaseColour));
     GradientFill(*this, m_background, GradientColour1, GradientColour2, 1);
     FitDropWidth(*m_combo1);
@@ -521,14 +522,30 @@ void Form1::showEvent(QShowEvent*) {
 
 void Form1::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.drawImage(0, 0, m_background);
-    // Beyond the image, after the window has grown, the base colour shows.
-    for (const QRect& beyond : QRegion(rect()).subtracted(m_background.rect()))
+    // Every run of rows of one colour in one fill.
+    const int rows = m_background.height();
+    for (int top = 0, y = 1; y <= rows; ++y) {
+        if (y < rows && m_background.pixel(0, y) == m_background.pixel(0, top)) continue;
+        painter.fillRect(0, top, m_backgroundSize.width(), y - top,
+                         QColor(m_background.pixel(0, top)));
+        top = y;
+    }
+    // Beyond the background, after the window has grown, the base colour shows.
+    for (const QRect& beyond : QRegion(rect()).subtracted(QRect(QPoint(), m_backgroundSize)))
         painter.fillRect(beyond, ColourOf(BaseColour));
     if (!m_painted) {
         m_painted = true;
         emit FirstPainted();
     }
+}
+
+QImage Form1::Background() const {
+    QImage image(m_backgroundSize, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        std::fill_n(line, image.width(), m_background.pixel(0, y));
+    }
+    return image;
 }
 
 void Form1::mousePressEvent(QMouseEvent* event) {

@@ -9,6 +9,7 @@
 
 #include <QImage>
 #include <QPalette>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 #include <array>
@@ -54,8 +55,9 @@ public:
     ~Form1() override;
 
     bool IsUnlocked() const { return m_unlocked; }
-    // The gradient painted at start-up, kept for the whole run.
-    const QImage& Background() const { return m_background; }
+    // The gradient painted at start-up over the client area as it was then,
+    // kept for the whole run.
+    QImage Background() const;
     // How long a load may run without letting the window repaint.
     void SetPumpInterval(std::chrono::milliseconds interval) { m_pumpInterval = interval; }
 
@@ -101,7 +103,9 @@ private:
     EntryTables::Buffers m_buffers;
     ListFile m_listFile;
 
+    // The background's bands span its width, so one column holds all of it.
     QImage m_background;
+    QSize m_backgroundSize;
     bool m_unlocked = false;
     bool m_loading = false;
     QString m_loadFailure;  // why the last load failed; empty after a good one

@@ -14,9 +14,11 @@ class QWidget;
 const ColorDepthCache& CachedColorDepth();
 
 // Paints the banded gradient over target's client area into canvas, the
-// image the window keeps as its persistent background. The number of bands
-// follows the depth of the screen target is on. Direction 1 stacks the bands
-// vertically, any other value places them side by side.
+// image the window keeps as its persistent background; a canvas smaller than
+// the client area keeps the part it covers (with direction 1 every row is one
+// colour, so one column keeps it all). The number of bands follows the depth
+// of the screen target is on. Direction 1 stacks the bands vertically, any
+// other value places them side by side.
 void GradientFill(QWidget& target, QImage& canvas, std::uint32_t colour1, std::uint32_t colour2,
                   int direction);
 
