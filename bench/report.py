@@ -84,15 +84,21 @@ def startup_ratios(platform, extra_env):
 
 
 def with_xvfb(action):
+    """Runs action with a private Xvfb server, on a display number it picks itself."""
     xvfb = shutil.which("Xvfb")
     if xvfb is None:
         return None
-    display = ":97"
-    server = subprocess.Popen([xvfb, display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen([xvfb, "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
+                               "-nolisten", "tcp"], pass_fds=(write_end,),
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
     try:
-        time.sleep(1.0)
-        return action({"DISPLAY": display})
+        with os.fdopen(read_end) as announced:
+            number = announced.readline().strip()
+        if not number:
+            raise RuntimeError("Xvfb did not start")
+        return action({"DISPLAY": ":" + number})
     finally:
         server.terminate()
         server.wait()
