@@ -224,15 +224,15 @@ Form1::Form1(std::filesystem::path listPath, FileOps& ops, QWidget* parent)
 Form1::~Form1() = default;
 
 void Form1::CreateControls() {
-    auto caption = [this](const Caption& spec) {
-        auto* label = Place(new QLabel(spec.text.toString(), this), spec);
+    auto caption = [this](const Caption& item) {
+        auto* label = Place(new QLabel(item.text.toString(), this), item);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         // A label takes clicks without acting on them; they do not reach the window.
         label->installEventFilter(this);
         return label;
     };
-    auto button = [this](const Caption& spec) {
-        return Place(new LabelButton(spec.text.toString(), this), spec);
+    auto button = [this](const Caption& item) {
+        return Place(new LabelButton(item.text.toString(), this), item);
     };
     auto edit = [this](const char* name, int left, int top) {
         return Place(new QLineEdit(this), name, left, top, 2535, 285);
