@@ -32,13 +32,13 @@ TEST(KillDuringSave, EveryKillLeavesTheOldOrTheNewListWhole) {
     auto newerTables = LoadedTables(scratch.Path(), newer);
     const ListFile file(list);
 
-    // Kill within twice the time a rewrite takes here, so that kills land
-    // before, inside and after rewrites.
+    // Kill within three times the time a rewrite takes here, plus the time a
+    // fork may take, so that kills land before, inside and after rewrites.
     const auto started = std::chrono::steady_clock::now();
     ASSERT_TRUE(file.Rewrite(*olderTables));
     const auto rewriteTime = std::chrono::steady_clock::now() - started;
     const int window = static_cast<int>(
-        std::chrono::duration_cast<std::chrono::microseconds>(rewriteTime).count() * 2 + 200);
+        std::chrono::duration_cast<std::chrono::microseconds>(rewriteTime).count() * 3 + 2000);
 
     std::mt19937 random(4242);
     std::uniform_int_distribution<int> delay(0, window);
