@@ -6,9 +6,9 @@
 #include <random>
 #include <stdexcept>
 
-#include "cipher/Modul_Glo.h"
+namespace {
 
-std::string BenchFiles::FullListBytes() {
+std::string FullListBytes() {
     std::mt19937 random(1001);
     std::uniform_int_distribution<int> pick(0, Modul_Glo::AlphabetSize - 1);
     std::string out;
@@ -22,13 +22,19 @@ std::string BenchFiles::FullListBytes() {
     return out;
 }
 
-std::filesystem::path BenchFiles::MakeTempDirectory() {
+}  // namespace
+
+BenchFiles::FullList::FullList() : bytes(FullListBytes()) {
     std::string pattern =
         (std::filesystem::temp_directory_path() / "riegelkammer-bench-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    return pattern;
+    directory = pattern;
+    list = directory / "RegeditX.dll";
+    std::ofstream(list, std::ios::binary | std::ios::trunc) << bytes;
+    ring.Build();
 }
 
-void BenchFiles::WriteFile(const std::filesystem::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+BenchFiles::FullList::~FullList() {
+    std::error_code ec;
+    std::filesystem::remove_all(directory, ec);
 }

@@ -1,18 +1,25 @@
 #pragma once
-// Fixture files for the benchmarks: a full list of 1,001 rows with three
-// 100-character cipher fields each, in a fresh temporary directory.
+// The benchmarks' fixture: a full list of 1,001 rows with three
+// 100-character cipher fields each, in a fresh temporary directory that goes
+// again at the end, and a built ring to read it with.
 
 #include <filesystem>
 #include <string>
 
+#include "cipher/Modul_Glo.h"
+
 namespace BenchFiles {
 
-// The bytes of a full list file, the same on every call.
-std::string FullListBytes();
+struct FullList {
+    FullList();
+    ~FullList();
+    FullList(const FullList&) = delete;
+    FullList& operator=(const FullList&) = delete;
 
-// A new, empty temporary directory, removed again with RemoveTree.
-std::filesystem::path MakeTempDirectory();
-
-void WriteFile(const std::filesystem::path& path, const std::string& bytes);
+    std::filesystem::path directory;
+    std::filesystem::path list;  // RegeditX.dll in directory
+    std::string bytes;           // what list holds, the same in every run
+    SymbolRing ring;
+};
 
 }  // namespace BenchFiles

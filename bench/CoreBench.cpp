@@ -20,14 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Fixture {
-    fs::path directory = BenchFiles::MakeTempDirectory();
-    fs::path list = directory / "RegeditX.dll";
-    std::string bytes = BenchFiles::FullListBytes();
-    Fixture() { BenchFiles::WriteFile(list, bytes); }
-    ~Fixture() { fs::remove_all(directory); }
-};
-
 std::string ReadAll(const fs::path& path) {
     std::string content;
     int fd = ::open(path.c_str(), O_RDONLY);
@@ -38,7 +30,7 @@ std::string ReadAll(const fs::path& path) {
 }
 
 void BM_UnlockPlainRead(benchmark::State& state) {
-    Fixture fixture;
+    BenchFiles::FullList fixture;
     std::vector<std::array<std::string, 3>> rows(1001);
     for (auto _ : state) {
         const std::string content = ReadAll(fixture.list);
@@ -60,20 +52,18 @@ void BM_UnlockPlainRead(benchmark::State& state) {
 }
 
 void BM_UnlockLoad(benchmark::State& state) {
-    Fixture fixture;
-    SymbolRing ring;
-    ring.Build();
+    BenchFiles::FullList fixture;
     auto tables = std::make_unique<EntryTables>();
     const ListFile file(fixture.list);
     for (auto _ : state) {
-        auto result = file.Load(*tables, ring, 197, [] {});
+        auto result = file.Load(*tables, fixture.ring, 197, [] {});
         if (!result.Ok() || tables->LastRow() != 1000) state.SkipWithError("load failed");
         benchmark::DoNotOptimize(tables.get());
     }
 }
 
 // The bare way to replace a file durably: write, fsync, rename, fsync the directory.
-bool BareSave(const Fixture& fixture, const fs::path& temp) {
+bool BareSave(const BenchFiles::FullList& fixture, const fs::path& temp) {
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     bool ok = ::write(fd, fixture.bytes.data(), fixture.bytes.size()) ==
                   static_cast<ssize_t>(fixture.bytes.size()) &&
@@ -88,12 +78,10 @@ bool BareSave(const Fixture& fixture, const fs::path& temp) {
 // Saving is dominated by fsync, whose time drifts with the disk: the two
 // sides alternate within every iteration, so that drift hits both alike.
 void BM_SavePaired(benchmark::State& state) {
-    Fixture fixture;
-    SymbolRing ring;
-    ring.Build();
+    BenchFiles::FullList fixture;
     auto tables = std::make_unique<EntryTables>();
     const ListFile file(fixture.list);
-    file.Load(*tables, ring, 197);
+    file.Load(*tables, fixture.ring, 197);
     const fs::path temp = fixture.directory / "bare.tmp";
     using Clock = std::chrono::steady_clock;
     Clock::duration bare{}, ours{};

@@ -19,15 +19,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Fixture {
-    fs::path directory = BenchFiles::MakeTempDirectory();
-    fs::path list = directory / "RegeditX.dll";
-    Fixture() { BenchFiles::WriteFile(list, BenchFiles::FullListBytes()); }
-    ~Fixture() { fs::remove_all(directory); }
-};
-
 void BM_WindowUnlock(benchmark::State& state) {
-    Fixture fixture;
+    BenchFiles::FullList fixture;
     Form1 window(fixture.list);
     window.show();
     window.activateWindow();  // without a window manager nobody else does
@@ -46,16 +39,14 @@ void BM_WindowUnlock(benchmark::State& state) {
 }
 
 void BM_CoreLoadAndBareCombo(benchmark::State& state) {
-    Fixture fixture;
-    SymbolRing ring;
-    ring.Build();
+    BenchFiles::FullList fixture;
     auto tables = std::make_unique<EntryTables>();
     const ListFile file(fixture.list);
     QComboBox combo;
     combo.show();
     for (auto _ : state) {
         combo.clear();
-        file.Load(*tables, ring, 197);
+        file.Load(*tables, fixture.ring, 197);
         for (int r = 0; r <= tables->LastRow(); ++r) {
             const std::string& name = tables->Plain(0, r);
             combo.addItem(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
