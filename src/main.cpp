@@ -41,6 +41,9 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(Form1::Title));
+    // Docks and Wayland compositors match the window to its desktop entry
+    // and icon by this id; packaging/ installs them under the same name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.riegelkammer.Riegelkammer"));
     QApplication::setWindowIcon(QIcon(BookIcon()));
 
     Form1 form(ListFile::Path());
