@@ -1,5 +1,7 @@
 #include "cipher/Modul_Glo.h"
 
+#include "cipher/WidePaths.h"
+
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #endif
@@ -137,22 +139,19 @@ Modul_Glo::Detail::DecipherMap Modul_Glo::Detail::WideMap() {
     return nullptr;
 }
 
-namespace {
-
-Modul_Glo::Detail::DecipherMap ChosenMap() {
+Modul_Glo::Detail::DecipherMap Modul_Glo::Detail::ChosenMap() {
     static const auto map = [] {
-        auto wide = Modul_Glo::Detail::WideMap();
-        return wide != nullptr ? wide : Modul_Glo::Detail::ScalarMap();
+        auto wide = WidePaths::Allowed() ? WideMap() : nullptr;
+        return wide != nullptr ? wide : ScalarMap();
     }();
     return map;
 }
 
-}  // namespace
-
 void Decipherer::AppendTo(std::string& out, std::string_view cipher) const {
     const std::size_t start = out.size();
     out.resize(start + cipher.size());
-    char* end = ChosenMap()(m_plain, cipher.data(), cipher.size(), out.data() + start);
+    char* end =
+        Modul_Glo::Detail::ChosenMap()(m_plain, cipher.data(), cipher.size(), out.data() + start);
     out.resize(static_cast<std::size_t>(end - out.data()));
 }
 

@@ -38,6 +38,9 @@ using DecipherMap = char* (*)(const std::array<char, 256>& table, const char* in
                               char* out);
 DecipherMap ScalarMap();
 DecipherMap WideMap();  // nullptr where the processor lacks AVX-512 VBMI2
+// The wide map where the processor has it and RIEGELKAMMER_PORTABLE does not
+// switch it off; ScalarMap otherwise.
+DecipherMap ChosenMap();
 }  // namespace Detail
 
 }  // namespace Modul_Glo

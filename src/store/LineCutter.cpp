@@ -1,5 +1,10 @@
 #include "store/LineCutter.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "cipher/WidePaths.h"
+
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #endif
@@ -29,6 +34,26 @@ LineCut Pieces(std::string_view text, std::size_t pos, std::size_t end, std::siz
     cut.pieces[2] = text.substr(second + 2, (third == None ? end : third) - second - 2);
     cut.pieceCount = 3;
     return cut;
+}
+
+// The first CR or LF at or after pos, or the end of the text. Both are
+// searched with memchr, but in windows that double in size: searching for LF
+// up to the end of the text before looking for CR would read the whole rest
+// of a file at every line of a file with lone-CR line ends.
+std::size_t LineEnd(std::string_view text, std::size_t pos) {
+    const char* data = text.data();
+    std::size_t window = 512;
+    while (pos < text.size()) {
+        const std::size_t n = std::min(window, text.size() - pos);
+        const void* lf = std::memchr(data + pos, '\n', n);
+        const std::size_t lfAt = lf == nullptr ? n : static_cast<const char*>(lf) - (data + pos);
+        const void* cr = std::memchr(data + pos, '\r', lfAt);
+        if (cr != nullptr) return static_cast<const char*>(cr) - data;
+        if (lf != nullptr) return pos + lfAt;
+        pos += n;
+        window *= 2;
+    }
+    return text.size();
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -74,14 +99,10 @@ __attribute__((target("avx512f,avx512bw,bmi"))) LineCut CutAvx512(std::string_vi
 }  // namespace
 
 LineCut LineCutter::CutScalar(std::string_view text, std::size_t pos) {
-    std::size_t end = text.find('\n', pos);
-    if (end == None) end = text.size();
-    std::size_t next = end + (end < text.size());
-    const std::size_t cr = text.substr(0, end).find('\r', pos);
-    if (cr != None) {
-        next = cr + 1 + (cr + 1 == end && end < text.size());
-        end = cr;
-    }
+    const std::size_t end = LineEnd(text, pos);
+    std::size_t next = end;
+    if (end < text.size())
+        next = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
     const std::string_view line = text.substr(0, end);
     const std::size_t first = line.find(Separator, pos);
     const std::size_t second = first == None ? None : line.find(Separator, first + 2);
@@ -97,10 +118,14 @@ LineCutter::CutFunction LineCutter::Wide() {
     return nullptr;
 }
 
-LineCut LineCutter::Cut(std::string_view text, std::size_t pos) {
+LineCutter::CutFunction LineCutter::Chosen() {
     static const CutFunction cut = [] {
-        const CutFunction wide = Wide();
+        const CutFunction wide = WidePaths::Allowed() ? Wide() : nullptr;
         return wide != nullptr ? wide : CutScalar;
     }();
-    return cut(text, pos);
+    return cut;
+}
+
+LineCut LineCutter::Cut(std::string_view text, std::size_t pos) {
+    return Chosen()(text, pos);
 }

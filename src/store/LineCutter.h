@@ -1,7 +1,8 @@
 #pragma once
 // Cuts one line of a list file: where it ends (LF, CR LF, a lone CR or the
 // end of the text) and its first three "##"-separated pieces. Unlocking cuts
-// every line, so a vector path does it in one pass where the processor can.
+// every line, so every byte of a line is looked at a bounded number of times
+// on every path; a vector path does it in one pass where the processor can.
 
 #include <array>
 #include <cstddef>
@@ -19,6 +20,9 @@ using CutFunction = LineCut (*)(std::string_view text, std::size_t pos);
 
 LineCut CutScalar(std::string_view text, std::size_t pos);
 CutFunction Wide();  // nullptr where the processor lacks AVX-512 BW
+// The wide path where the processor has it and RIEGELKAMMER_PORTABLE does
+// not switch it off; CutScalar otherwise.
+CutFunction Chosen();
 // The line starting at pos (pos < text.size()), by the fastest path here.
 LineCut Cut(std::string_view text, std::size_t pos);
 

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "cipher/Modul_Glo.h"
+#include "cipher/WidePaths.h"
 #include "store/LineCutter.h"
 
 namespace {
@@ -11,6 +16,47 @@ std::string Describe(const LineCut& cut) {
     std::string out = std::to_string(cut.pieceCount) + " pieces, next " + std::to_string(cut.next);
     for (int i = 0; i < cut.pieceCount; ++i) out += " [" + std::string(cut.pieces[i]) + "]";
     return out;
+}
+
+// The cut spelt out byte by byte: the line ends at the first CR or LF, a CR
+// LF pair is one line end, and the pieces are split at "##" from the left.
+LineCut ReferenceCut(std::string_view text, std::size_t pos) {
+    std::size_t end = pos;
+    while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
+    LineCut cut;
+    cut.next = end;
+    if (end < text.size()) {
+        cut.next = end + 1;
+        if (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') cut.next = end + 2;
+    }
+    std::size_t start = pos;
+    cut.pieceCount = 1;
+    for (std::size_t i = pos; i < end;) {
+        if (text[i] == '#' && i + 1 < end && text[i + 1] == '#') {
+            cut.pieces[cut.pieceCount - 1] = text.substr(start, i - start);
+            if (cut.pieceCount == 3) return cut;
+            ++cut.pieceCount;
+            i += 2;
+            start = i;
+        } else {
+            ++i;
+        }
+    }
+    cut.pieces[cut.pieceCount - 1] = text.substr(start, end - start);
+    return cut;
+}
+
+struct NamedCut {
+    const char* name;
+    LineCutter::CutFunction cut;
+};
+
+// Every path this processor can run: the portable one always, the wide one
+// where the processor has it, and the one unlocking uses.
+std::vector<NamedCut> Paths() {
+    std::vector<NamedCut> paths{{"portable", LineCutter::CutScalar}, {"chosen", LineCutter::Cut}};
+    if (LineCutter::Wide() != nullptr) paths.push_back({"wide", LineCutter::Wide()});
+    return paths;
 }
 
 }  // namespace
@@ -57,4 +103,75 @@ TEST(LineCutter, WideAndScalarCutAlike) {
                 << "text of " << text.size() << " bytes from " << pos;
         }
     }
+}
+
+// Whole files as unlocking walks them, line after line, with every kind of
+// line end and line lengths on both sides of the 64-byte blocks and of the
+// portable path's search windows (512 bytes, doubling).
+TEST(LineCutter, EveryPathCutsWholeFilesLikeTheReference) {
+    enum class Ends { CrOnly, LfOnly, CrLf, Mixed };
+    const struct {
+        Ends ends;
+        const char* name;
+    } kinds[] = {
+        {Ends::CrOnly, "CR only"},
+        {Ends::LfOnly, "LF only"},
+        {Ends::CrLf, "CR LF"},
+        {Ends::Mixed, "mixed"},
+    };
+    const std::size_t lengths[] = {0,   1,   2,    3,    63,   64,   65,   127,  128,  511,
+                                   512, 513, 1023, 1024, 1535, 1536, 1537, 3583, 4000, 20000};
+    std::mt19937 random(2210);
+    for (const auto& kind : kinds) {
+        for (std::size_t lines : {1, 2, 7, 40}) {
+            for (const bool endsLast : {true, false}) {
+                std::string text;
+                for (std::size_t line = 0; line < lines; ++line) {
+                    const std::size_t length = lengths[random() % std::size(lengths)];
+                    for (std::size_t i = 0; i < length; ++i) {
+                        // Mostly cipher symbols, with separators and lone '#' mixed in.
+                        const unsigned pick = random() % 40;
+                        text += pick == 0   ? '#'
+                                : pick == 1 ? '#'
+                                            : static_cast<char>('a' + pick % 26);
+                        if (pick == 1) text += '#';
+                    }
+                    if (line + 1 == lines && !endsLast) break;
+                    Ends ends = kind.ends;
+                    if (ends == Ends::Mixed) ends = static_cast<Ends>(random() % 3);
+                    text += ends == Ends::CrOnly ? "\r" : ends == Ends::LfOnly ? "\n" : "\r\n";
+                }
+                for (const NamedCut& path : Paths()) {
+                    std::size_t pos = 0;
+                    int line = 0;
+                    while (pos < text.size()) {
+                        const LineCut cut = path.cut(text, pos);
+                        ASSERT_EQ(Describe(cut), Describe(ReferenceCut(text, pos)))
+                            << path.name << " path, " << kind.name << ", line " << line
+                            << " of a file of " << text.size() << " bytes";
+                        ASSERT_GT(cut.next, pos);
+                        pos = cut.next;
+                        ++line;
+                    }
+                    EXPECT_EQ(pos, text.size()) << path.name << " path, " << kind.name;
+                }
+            }
+        }
+    }
+}
+
+// RIEGELKAMMER_PORTABLE=1 switches every wide path off for the whole run;
+// CI runs the core tests once more with it, so the portable paths are
+// tested on processors that have the wide ones.
+TEST(WidePaths, TheSwitchDecidesWhichPathsRun) {
+    const char* value = std::getenv(WidePaths::PortableVariable);
+    const bool switchedOff =
+        value != nullptr && std::string_view(value) != "" && std::string_view(value) != "0";
+    EXPECT_EQ(WidePaths::Allowed(), !switchedOff);
+    const auto wideCut = LineCutter::Wide();
+    const auto wideMap = Modul_Glo::Detail::WideMap();
+    EXPECT_EQ(LineCutter::Chosen(),
+              switchedOff || wideCut == nullptr ? LineCutter::CutScalar : wideCut);
+    EXPECT_EQ(Modul_Glo::Detail::ChosenMap(),
+              switchedOff || wideMap == nullptr ? Modul_Glo::Detail::ScalarMap() : wideMap);
 }
