@@ -1,8 +1,9 @@
 #pragma once
 // Cuts one line of a list file: where it ends (LF, CR LF, a lone CR or the
 // end of the text) and its first three "##"-separated pieces. Unlocking cuts
-// every line, so every byte of a line is looked at a bounded number of times
-// on every path; a vector path does it in one pass where the processor can.
+// every line, so every byte of a line is looked at a bounded number of times,
+// however the lines end. (A 64-byte AVX-512 cut made the unlock of a full
+// list only about 1.2 times faster than this one, and was dropped.)
 
 #include <array>
 #include <cstddef>
@@ -16,14 +17,7 @@ struct LineCut {
 
 namespace LineCutter {
 
-using CutFunction = LineCut (*)(std::string_view text, std::size_t pos);
-
-LineCut CutScalar(std::string_view text, std::size_t pos);
-CutFunction Wide();  // nullptr where the processor lacks AVX-512 BW
-// The wide path where the processor has it and RIEGELKAMMER_PORTABLE does
-// not switch it off; CutScalar otherwise.
-CutFunction Chosen();
-// The line starting at pos (pos < text.size()), by the fastest path here.
+// The line starting at pos (pos < text.size()).
 LineCut Cut(std::string_view text, std::size_t pos);
 
 }  // namespace LineCutter

@@ -2,14 +2,17 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <random>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "CoreTestSupport.h"
 #include "cipher/MasterKey.h"
 #include "cipher/Modul_Glo.h"
+#include "cipher/WidePaths.h"
 
 using testsupport::Alphabet;
 using testsupport::RefDecipher;
@@ -159,27 +162,42 @@ TEST(Decipherer, MatchesTheFirstMatchSearchOnStringsOfEveryLength) {
     }
 }
 
-// Deciphering picks the wide mapping where the processor has it; the scalar
-// one runs elsewhere. Both must drop and map exactly the same bytes.
-TEST(Decipherer, WideAndScalarMappingsAgree) {
-    const auto wide = Modul_Glo::Detail::WideMap();
-    if (wide == nullptr) GTEST_SKIP() << "this processor lacks AVX-512 VBMI2";
-    const auto scalar = Modul_Glo::Detail::ScalarMap();
+// Deciphering picks the wide mapping where the processor has it (and
+// RIEGELKAMMER_PORTABLE does not switch it off); the portable one runs
+// elsewhere. Both must map and drop exactly the bytes a plain loop does, with
+// no byte dropped, some or all of them.
+TEST(Decipherer, EveryMappingMapsAndDropsLikeAPlainLoop) {
+    struct Mapping {
+        const char* name;
+        Modul_Glo::Detail::DecipherMap map;
+    };
+    std::vector<Mapping> mappings{{"portable", Modul_Glo::Detail::ScalarMap()}};
+    if (Modul_Glo::Detail::WideMap() != nullptr)
+        mappings.push_back({"wide", Modul_Glo::Detail::WideMap()});
     std::mt19937 random(9827);
     std::array<char, 256> table{};
-    for (int round = 0; round < 50; ++round) {
-        for (char& entry : table) entry = (random() % 3 == 0) ? '\0' : static_cast<char>(random());
+    for (int round = 0; round < 60; ++round) {
+        const unsigned dropOneIn = round % 3 == 0 ? 0 : round % 3 == 1 ? 3 : 1;  // 0: none
+        for (char& entry : table) {
+            const bool drop = dropOneIn != 0 && random() % dropOneIn == 0;
+            entry = drop ? '\0' : static_cast<char>(random() % 255 + 1);
+        }
         for (std::size_t length : {0, 1, 63, 64, 65, 127, 128, 129, 300}) {
             std::string in(length, '\0');
             for (char& ch : in) ch = static_cast<char>(random());
-            std::string byWide(length + 64, '?'), byScalar(length + 64, '?');
-            const auto wideEnd = wide(table, in.data(), length, byWide.data()) - byWide.data();
-            const auto scalarEnd =
-                scalar(table, in.data(), length, byScalar.data()) - byScalar.data();
-            ASSERT_EQ(wideEnd, scalarEnd) << "length " << length;
-            ASSERT_EQ(byWide.substr(0, wideEnd), byScalar.substr(0, scalarEnd));
-            // Nothing is written past what was kept.
-            ASSERT_EQ(byWide.substr(length), std::string(64, '?'));
+            std::string expected;
+            for (char ch : in) {
+                if (table[static_cast<unsigned char>(ch)] != '\0')
+                    expected += table[static_cast<unsigned char>(ch)];
+            }
+            for (const Mapping& mapping : mappings) {
+                std::string out(length + 64, '?');
+                const auto end = mapping.map(table, in.data(), length, out.data()) - out.data();
+                ASSERT_EQ(out.substr(0, end), expected)
+                    << mapping.name << ", length " << length << ", round " << round;
+                // Nothing is written past the input's length.
+                ASSERT_EQ(out.substr(length), std::string(64, '?')) << mapping.name;
+            }
         }
     }
 }
@@ -229,4 +247,17 @@ TEST(DecipherText, AnotherKeyGivesOtherSymbolsWithoutFailing) {
     EXPECT_NE(wrong, plain);
     EXPECT_EQ(Sorted(wrong), Sorted(plain));  // still a permutation of the alphabet
     EXPECT_EQ(DecipherText(Ring(), cipher, 197), plain);
+}
+
+// RIEGELKAMMER_PORTABLE=1 switches the wide deciphering off for the whole
+// run; CI runs the core tests once more with it, so the portable path is
+// tested on processors that have the wide one.
+TEST(Decipherer, ThePortableSwitchDecidesTheMapping) {
+    const char* value = std::getenv(WidePaths::PortableVariable);
+    const bool switchedOff =
+        value != nullptr && std::string_view(value) != "" && std::string_view(value) != "0";
+    EXPECT_EQ(WidePaths::Allowed(), !switchedOff);
+    const auto wide = Modul_Glo::Detail::WideMap();
+    EXPECT_EQ(Modul_Glo::Detail::ChosenMap(),
+              switchedOff || wide == nullptr ? Modul_Glo::Detail::ScalarMap() : wide);
 }

@@ -1,13 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <random>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "cipher/Modul_Glo.h"
-#include "cipher/WidePaths.h"
 #include "store/LineCutter.h"
 
 namespace {
@@ -46,19 +42,6 @@ LineCut ReferenceCut(std::string_view text, std::size_t pos) {
     return cut;
 }
 
-struct NamedCut {
-    const char* name;
-    LineCutter::CutFunction cut;
-};
-
-// Every path this processor can run: the portable one always, the wide one
-// where the processor has it, and the one unlocking uses.
-std::vector<NamedCut> Paths() {
-    std::vector<NamedCut> paths{{"portable", LineCutter::CutScalar}, {"chosen", LineCutter::Cut}};
-    if (LineCutter::Wide() != nullptr) paths.push_back({"wide", LineCutter::Wide()});
-    return paths;
-}
-
 }  // namespace
 
 TEST(LineCutter, CutsLinesAndPiecesAsTheListFormatSays) {
@@ -83,32 +66,30 @@ TEST(LineCutter, CutsLinesAndPiecesAsTheListFormatSays) {
         {"a##b\r##c\n", 0, "2 pieces, next 5 [a] [b]"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Describe(LineCutter::CutScalar(c.text, c.pos)), c.expected) << c.text;
         EXPECT_EQ(Describe(LineCutter::Cut(c.text, c.pos)), c.expected) << c.text;
+        EXPECT_EQ(Describe(ReferenceCut(c.text, c.pos)), c.expected) << "reference: " << c.text;
     }
 }
 
-// The vector path runs where the processor has it, the scalar one elsewhere:
-// both must cut every line alike, wherever the line ends fall in a block.
-TEST(LineCutter, WideAndScalarCutAlike) {
-    const auto wide = LineCutter::Wide();
-    if (wide == nullptr) GTEST_SKIP() << "this processor lacks AVX-512 BW";
+// Short texts of nothing but line ends, '#' and two letters, cut from every
+// position: every odd neighbourhood of line ends and separators.
+TEST(LineCutter, CutsRandomTextsLikeTheReference) {
     std::mt19937 random(1001);
     const std::string alphabet = "ab#\r\n#";
     for (int round = 0; round < 3000; ++round) {
         std::string text(random() % 200 + 1, 'x');
         for (char& ch : text) ch = alphabet[random() % alphabet.size()];
         for (std::size_t pos = 0; pos < text.size(); pos += 1 + random() % 7) {
-            ASSERT_EQ(Describe(wide(text, pos)), Describe(LineCutter::CutScalar(text, pos)))
+            ASSERT_EQ(Describe(LineCutter::Cut(text, pos)), Describe(ReferenceCut(text, pos)))
                 << "text of " << text.size() << " bytes from " << pos;
         }
     }
 }
 
 // Whole files as unlocking walks them, line after line, with every kind of
-// line end and line lengths on both sides of the 64-byte blocks and of the
-// portable path's search windows (512 bytes, doubling).
-TEST(LineCutter, EveryPathCutsWholeFilesLikeTheReference) {
+// line end and line lengths on both sides of the search windows (512 bytes,
+// doubling).
+TEST(LineCutter, CutsWholeFilesLikeTheReference) {
     enum class Ends { CrOnly, LfOnly, CrLf, Mixed };
     const struct {
         Ends ends;
@@ -141,37 +122,19 @@ TEST(LineCutter, EveryPathCutsWholeFilesLikeTheReference) {
                     if (ends == Ends::Mixed) ends = static_cast<Ends>(random() % 3);
                     text += ends == Ends::CrOnly ? "\r" : ends == Ends::LfOnly ? "\n" : "\r\n";
                 }
-                for (const NamedCut& path : Paths()) {
-                    std::size_t pos = 0;
-                    int line = 0;
-                    while (pos < text.size()) {
-                        const LineCut cut = path.cut(text, pos);
-                        ASSERT_EQ(Describe(cut), Describe(ReferenceCut(text, pos)))
-                            << path.name << " path, " << kind.name << ", line " << line
-                            << " of a file of " << text.size() << " bytes";
-                        ASSERT_GT(cut.next, pos);
-                        pos = cut.next;
-                        ++line;
-                    }
-                    EXPECT_EQ(pos, text.size()) << path.name << " path, " << kind.name;
+                std::size_t pos = 0;
+                int line = 0;
+                while (pos < text.size()) {
+                    const LineCut cut = LineCutter::Cut(text, pos);
+                    ASSERT_EQ(Describe(cut), Describe(ReferenceCut(text, pos)))
+                        << kind.name << ", line " << line << " of a file of " << text.size()
+                        << " bytes";
+                    ASSERT_GT(cut.next, pos);
+                    pos = cut.next;
+                    ++line;
                 }
+                EXPECT_EQ(pos, text.size()) << kind.name;
             }
         }
     }
-}
-
-// RIEGELKAMMER_PORTABLE=1 switches every wide path off for the whole run;
-// CI runs the core tests once more with it, so the portable paths are
-// tested on processors that have the wide ones.
-TEST(WidePaths, TheSwitchDecidesWhichPathsRun) {
-    const char* value = std::getenv(WidePaths::PortableVariable);
-    const bool switchedOff =
-        value != nullptr && std::string_view(value) != "" && std::string_view(value) != "0";
-    EXPECT_EQ(WidePaths::Allowed(), !switchedOff);
-    const auto wideCut = LineCutter::Wide();
-    const auto wideMap = Modul_Glo::Detail::WideMap();
-    EXPECT_EQ(LineCutter::Chosen(),
-              switchedOff || wideCut == nullptr ? LineCutter::CutScalar : wideCut);
-    EXPECT_EQ(Modul_Glo::Detail::ChosenMap(),
-              switchedOff || wideMap == nullptr ? Modul_Glo::Detail::ScalarMap() : wideMap);
 }
