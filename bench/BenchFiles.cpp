@@ -6,25 +6,24 @@
 #include <random>
 #include <stdexcept>
 
-namespace {
-
-std::string FullListBytes() {
+std::string BenchFiles::ListBytes(int rows, std::string_view lineEnd) {
     std::mt19937 random(1001);
     std::uniform_int_distribution<int> pick(0, Modul_Glo::AlphabetSize - 1);
     std::string out;
-    for (int row = 0; row < 1001; ++row) {
+    out.reserve(static_cast<std::size_t>(rows) * (304 + lineEnd.size()));
+    for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < 3; ++column) {
             if (column > 0) out += "##";
             for (int i = 0; i < 100; ++i) out += Modul_Glo::RingOrder[pick(random)];
         }
-        out += "\r\n";
+        out += lineEnd;
     }
     return out;
 }
 
-}  // namespace
+BenchFiles::FullList::FullList() : FullList(ListBytes(1001)) {}
 
-BenchFiles::FullList::FullList() : bytes(FullListBytes()) {
+BenchFiles::FullList::FullList(std::string content) : bytes(std::move(content)) {
     std::string pattern =
         (std::filesystem::temp_directory_path() / "riegelkammer-bench-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");

@@ -1,24 +1,30 @@
 #pragma once
-// The benchmarks' fixture: a full list of 1,001 rows with three
-// 100-character cipher fields each, in a fresh temporary directory that goes
-// again at the end, and a built ring to read it with.
+// The benchmarks' fixtures: list files in a fresh temporary directory that
+// goes again at the end, and a built ring to read them with. The full list
+// has 1,001 rows with three 100-character cipher fields each.
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "cipher/Modul_Glo.h"
 
 namespace BenchFiles {
 
+// rows rows of three 100-symbol fields, each followed by lineEnd; the same
+// bytes in every run.
+std::string ListBytes(int rows, std::string_view lineEnd = "\r\n");
+
 struct FullList {
     FullList();
+    explicit FullList(std::string content);  // a list file holding content instead
     ~FullList();
     FullList(const FullList&) = delete;
     FullList& operator=(const FullList&) = delete;
 
     std::filesystem::path directory;
     std::filesystem::path list;  // RegeditX.dll in directory
-    std::string bytes;           // what list holds, the same in every run
+    std::string bytes;           // what list holds
     SymbolRing ring;
 };
 

@@ -1,14 +1,25 @@
-// The core's two costs a user waits for, each beside the least the same job
-// could cost: unlocking (load and decipher a full list) against reading and
-// splitting the same file, and saving (the atomic rewrite) against a bare
-// write, fsync, rename and directory fsync of the same bytes.
+// The core's costs a user waits for, each beside the least the same job could
+// cost, measured in the same run:
+// - unlocking (load and decipher a full list) against one read() into a
+//   buffer of the file's size plus a memchr split of every line into views,
+//   and against the bare read alone;
+// - unlocking a list with lone-CR line ends and a 10 MB unread rest against
+//   the bare read of the same file;
+// - saving (the atomic rewrite) against a bare write, fsync, rename and
+//   directory fsync of the same bytes, and a save beside 10,000 unrelated
+//   files against the same save beside none.
+// With --peak=load FILE or --peak=read FILE it only loads (or barely reads)
+// FILE and exits, so that bench/report.py can compare peak memory.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <chrono>
+#include <cstring>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -20,34 +31,73 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadAll(const fs::path& path) {
-    std::string content;
-    int fd = ::open(path.c_str(), O_RDONLY);
-    char chunk[65536];
-    for (ssize_t n; (n = ::read(fd, chunk, sizeof chunk)) > 0;) content.append(chunk, n);
+constexpr int FullRows = 1001;
+
+// The least a reader can do: one read() into a buffer of the file's size,
+// not zeroed first.
+struct BareBytes {
+    std::unique_ptr<char[]> data;
+    std::size_t size = 0;
+};
+
+BareBytes BareRead(const fs::path& path) {
+    BareBytes bytes;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0) return bytes;
+    bytes.data = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(st.st_size));
+    for (ssize_t n; bytes.size < static_cast<std::size_t>(st.st_size) &&
+                    (n = ::read(fd, bytes.data.get() + bytes.size, st.st_size - bytes.size)) > 0;)
+        bytes.size += static_cast<std::size_t>(n);
     ::close(fd);
-    return content;
+    return bytes;
 }
 
-void BM_UnlockPlainRead(benchmark::State& state) {
-    BenchFiles::FullList fixture;
-    std::vector<std::array<std::string, 3>> rows(1001);
-    for (auto _ : state) {
-        const std::string content = ReadAll(fixture.list);
-        std::string_view text(content);
-        std::size_t row = 0;
-        while (!text.empty() && row < rows.size()) {
-            std::size_t end = text.find('\n');
-            std::string_view line = text.substr(0, end);
-            text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-            for (auto& piece : rows[row]) {
-                std::size_t cut = line.find("##");
-                piece.assign(line.substr(0, cut));
-                line.remove_prefix(cut == std::string_view::npos ? line.size() : cut + 2);
-            }
-            ++row;
+using Row = std::array<std::string_view, 3>;
+
+// Splits lines at LF (dropping a CR before it) and each line's first three
+// pieces at "##", with memchr, into views of the buffer: no copies.
+int SplitIntoViews(std::string_view text, std::vector<Row>& rows) {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    int row = 0;
+    while (p < end && row < static_cast<int>(rows.size())) {
+        const char* lf = static_cast<const char*>(std::memchr(p, '\n', end - p));
+        if (lf == nullptr) lf = end;
+        const char* lineEnd = lf > p && lf[-1] == '\r' ? lf - 1 : lf;
+        for (std::string_view& piece : rows[row]) {
+            const char* hash = p;
+            while ((hash = static_cast<const char*>(std::memchr(hash, '#', lineEnd - hash))) !=
+                       nullptr &&
+                   (hash + 1 == lineEnd || hash[1] != '#'))
+                ++hash;
+            const char* pieceEnd = hash == nullptr ? lineEnd : hash;
+            piece = {p, static_cast<std::size_t>(pieceEnd - p)};
+            p = hash == nullptr ? lineEnd : hash + 2;
         }
+        p = lf + (lf < end);
+        ++row;
+    }
+    return row;
+}
+
+void BM_UnlockFairSplit(benchmark::State& state) {
+    BenchFiles::FullList fixture;
+    std::vector<Row> rows(FullRows);
+    for (auto _ : state) {
+        const BareBytes bytes = BareRead(fixture.list);
+        if (SplitIntoViews({bytes.data.get(), bytes.size}, rows) != FullRows)
+            state.SkipWithError("split failed");
         benchmark::DoNotOptimize(rows.data());
+    }
+}
+
+void BM_UnlockBareRead(benchmark::State& state) {
+    BenchFiles::FullList fixture;
+    for (auto _ : state) {
+        const BareBytes bytes = BareRead(fixture.list);
+        if (bytes.size != fixture.bytes.size()) state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(bytes.data.get());
     }
 }
 
@@ -59,6 +109,37 @@ void BM_UnlockLoad(benchmark::State& state) {
         auto result = file.Load(*tables, fixture.ring, 197, [] {});
         if (!result.Ok() || tables->LastRow() != 1000) state.SkipWithError("load failed");
         benchmark::DoNotOptimize(tables.get());
+    }
+}
+
+// 1,001 rows ended by a lone CR each, then a 10 MB unread rest of more such
+// rows: no LF anywhere in the file.
+std::string CrOnlyWithRest() {
+    std::string bytes = BenchFiles::ListBytes(FullRows, "\r");
+    const std::string rest = BenchFiles::ListBytes(1000, "\r");
+    while (bytes.size() < 10'000'000) bytes += rest;
+    return bytes;
+}
+
+void BM_CrOnlyRestLoad(benchmark::State& state) {
+    BenchFiles::FullList fixture(CrOnlyWithRest());
+    auto tables = std::make_unique<EntryTables>();
+    const ListFile file(fixture.list);
+    for (auto _ : state) {
+        auto result = file.Load(*tables, fixture.ring, 197, [] {});
+        if (!result.Ok() || tables->LastRow() != 1000 ||
+            tables->UnreadRest().size() + 1001 * 305 != fixture.bytes.size())
+            state.SkipWithError("load failed");
+        benchmark::DoNotOptimize(tables.get());
+    }
+}
+
+void BM_CrOnlyRestBareRead(benchmark::State& state) {
+    BenchFiles::FullList fixture(CrOnlyWithRest());
+    for (auto _ : state) {
+        const BareBytes bytes = BareRead(fixture.list);
+        if (bytes.size != fixture.bytes.size()) state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(bytes.data.get());
     }
 }
 
@@ -77,21 +158,17 @@ bool BareSave(const BenchFiles::FullList& fixture, const fs::path& temp) {
 
 // Saving is dominated by fsync, whose time drifts with the disk: the two
 // sides alternate within every iteration, so that drift hits both alike.
-void BM_SavePaired(benchmark::State& state) {
-    BenchFiles::FullList fixture;
-    auto tables = std::make_unique<EntryTables>();
-    const ListFile file(fixture.list);
-    file.Load(*tables, fixture.ring, 197);
-    const fs::path temp = fixture.directory / "bare.tmp";
+template <typename Ours, typename Yardstick>
+void Paired(benchmark::State& state, Ours&& ours, Yardstick&& yardstick) {
     using Clock = std::chrono::steady_clock;
-    Clock::duration bare{}, ours{};
+    Clock::duration oursTime{}, yardstickTime{};
     bool oursFirst = false;
     for (auto _ : state) {
         for (int side = 0; side < 2; ++side) {
             const bool runOurs = (side == 0) == oursFirst;
             const auto start = Clock::now();
-            const bool ok = runOurs ? bool(file.Rewrite(*tables)) : BareSave(fixture, temp);
-            (runOurs ? ours : bare) += Clock::now() - start;
+            const bool ok = runOurs ? ours() : yardstick();
+            (runOurs ? oursTime : yardstickTime) += Clock::now() - start;
             if (!ok) state.SkipWithError("save failed");
         }
         oursFirst = !oursFirst;
@@ -99,14 +176,74 @@ void BM_SavePaired(benchmark::State& state) {
     const auto micros = [&](Clock::duration d) {
         return std::chrono::duration<double, std::micro>(d).count() / state.iterations();
     };
-    state.counters["rewrite_us"] = micros(ours);
-    state.counters["bare_us"] = micros(bare);
-    state.counters["ratio"] = micros(ours) / micros(bare);
+    state.counters["ours_us"] = micros(oursTime);
+    state.counters["yardstick_us"] = micros(yardstickTime);
+    state.counters["ratio"] = micros(oursTime) / micros(yardstickTime);
+}
+
+void BM_SavePaired(benchmark::State& state) {
+    BenchFiles::FullList fixture;
+    auto tables = std::make_unique<EntryTables>();
+    const ListFile file(fixture.list);
+    file.Load(*tables, fixture.ring, 197);
+    const fs::path temp = fixture.directory / "bare.tmp";
+    Paired(
+        state, [&] { return bool(file.Rewrite(*tables)); },
+        [&] { return BareSave(fixture, temp); });
+}
+
+// The same rewrite in a directory that also holds 10,000 unrelated files (a
+// list in the Windows directory has thousands of neighbours) and in one that
+// holds nothing else.
+void BM_SaveCrowdedPaired(benchmark::State& state) {
+    BenchFiles::FullList crowded;
+    BenchFiles::FullList alone;
+    for (int i = 0; i < 10'000; ++i) {
+        const std::string name = (crowded.directory / ("neighbour" + std::to_string(i))).string();
+        ::close(::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+    }
+    auto tables = std::make_unique<EntryTables>();
+    const ListFile crowdedFile(crowded.list);
+    const ListFile aloneFile(alone.list);
+    crowdedFile.Load(*tables, crowded.ring, 197);
+    Paired(
+        state, [&] { return bool(crowdedFile.Rewrite(*tables)); },
+        [&] { return bool(aloneFile.Rewrite(*tables)); });
+}
+
+// One load (or bare read) of path and nothing else; the caller measures the
+// peak memory of the process.
+int PeakRun(std::string_view mode, const char* path) {
+    if (mode == "read") {
+        const BareBytes bytes = BareRead(path);
+        benchmark::DoNotOptimize(bytes.data.get());
+        return bytes.size > 0 ? 0 : 1;
+    }
+    SymbolRing ring;
+    ring.Build();
+    auto tables = std::make_unique<EntryTables>();
+    const ListFile::LoadResult result = ListFile(path).Load(*tables, ring, 197);
+    benchmark::DoNotOptimize(tables.get());
+    return mode == "load" && result.Ok() ? 0 : 1;
 }
 
 }  // namespace
 
-BENCHMARK(BM_UnlockPlainRead)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UnlockFairSplit)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UnlockBareRead)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UnlockLoad)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CrOnlyRestLoad)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CrOnlyRestBareRead)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SavePaired)->Unit(benchmark::kMicrosecond);
-BENCHMARK_MAIN();
+BENCHMARK(BM_SaveCrowdedPaired)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string_view(argv[1]).starts_with("--peak=")) {
+        return PeakRun(std::string_view(argv[1]).substr(7), argv[2]);
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

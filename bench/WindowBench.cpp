@@ -1,12 +1,13 @@
 // Unlocking as the user waits for it: from Text1 losing the focus to the
 // 1,001 names shown in Combo1, beside the least the same job could cost (the
-// core load plus filling a bare QComboBox with the same names).
+// core load plus filling a bare QComboBox with the same names in one addItems).
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QStringList>
 #include <QTest>
 #include <memory>
 
@@ -47,10 +48,13 @@ void BM_CoreLoadAndBareCombo(benchmark::State& state) {
     for (auto _ : state) {
         combo.clear();
         file.Load(*tables, fixture.ring, 197);
+        QStringList names;
+        names.reserve(tables->LastRow() + 1);
         for (int r = 0; r <= tables->LastRow(); ++r) {
             const std::string& name = tables->Plain(0, r);
-            combo.addItem(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
+            names.append(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
         }
+        combo.addItems(names);
         if (combo.count() != 1001) state.SkipWithError("combo not filled");
     }
 }

@@ -15,22 +15,23 @@ import time
 
 BUILD = sys.argv[1] if len(sys.argv) > 1 and __name__ == "__main__" else "build-bench"
 ROUNDS = int(os.environ.get("BENCH_ROUNDS", "15"))
+PORTABLE = "RIEGELKAMMER_PORTABLE"  # switches the AVX-512 paths off
 
 
-def google_benchmark(binary, names):
+def google_benchmark(binary, names, env=None):
     """One round of the named Google Benchmark cases; real time per iteration."""
     out = subprocess.run(
         [binary, "--benchmark_format=json", "--benchmark_min_time=0.2",
          "--benchmark_filter=^(" + "|".join(names) + ")$"],
         check=True, capture_output=True, text=True,
-        env=dict(os.environ, QT_QPA_PLATFORM="offscreen")).stdout
+        env=dict(os.environ, QT_QPA_PLATFORM="offscreen", **(env or {}))).stdout
     return {b["name"]: b["real_time"] for b in json.loads(out)["benchmarks"]}
 
 
-def counter_ratios(binary, name):
+def counter_ratios(binary, name, rounds=None):
     """Rounds of a benchmark that pairs both sides itself and reports their ratio."""
     ratios = []
-    for _ in range(ROUNDS):
+    for _ in range(rounds or ROUNDS):
         out = subprocess.run(
             [binary, "--benchmark_format=json", "--benchmark_min_time=0.3",
              f"--benchmark_filter=^{name}$"], check=True, capture_output=True, text=True).stdout
@@ -38,11 +39,55 @@ def counter_ratios(binary, name):
     return ratios
 
 
-def paired_ratios(binary, ours, yardstick):
+def paired_ratios(binary, ours, yardsticks, env=None, rounds=None):
+    """Per yardstick, the ratios ours / yardstick over rounds run side by side."""
+    ratios = [[] for _ in yardsticks]
+    for _ in range(rounds or ROUNDS):
+        times = google_benchmark(binary, [ours, *yardsticks], env)
+        for slot, yardstick in enumerate(yardsticks):
+            ratios[slot].append(times[ours] / times[yardstick])
+    return ratios
+
+
+def peak_kb(command):
+    """Peak resident kB of one run of command."""
+    child = subprocess.Popen(command, stdout=subprocess.DEVNULL)
+    _, status, usage = os.wait4(child.pid, 0)
+    if status != 0:
+        raise RuntimeError(f"{command} ended with status {status}")
+    return usage.ru_maxrss
+
+
+SYMBOLS = b"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+
+
+def memory_files(directory):
+    """A full list followed by a 100 MB unread rest, and a list of one row
+    whose password is 100 MB long."""
+    field = (SYMBOLS * 2)[:100]
+    row = field + b"##" + field + b"##" + field + b"\r\n"
+    rest = os.path.join(directory, "rest.list")
+    with open(rest, "wb") as out:
+        out.write(row * 1001)
+        out.write(row * (100_000_000 // len(row)))
+    single = os.path.join(directory, "field.list")
+    with open(single, "wb") as out:
+        out.write(b"name##user##")
+        out.write(SYMBOLS * (100_000_000 // len(SYMBOLS)))
+        out.write(b"\r\n")
+    return rest, single
+
+
+def memory_ratios(core, path, rounds):
     ratios = []
-    for _ in range(ROUNDS):
-        times = google_benchmark(binary, [ours, yardstick])
-        ratios.append(times[ours] / times[yardstick])
+    for i in range(rounds):
+        pair = [("load", 0), ("read", 1)]
+        if i % 2:
+            pair.reverse()
+        results = [0, 0]
+        for mode, slot in pair:
+            results[slot] = peak_kb([core, f"--peak={mode}", path])
+        ratios.append(results[0] / results[1])
     return ratios
 
 
@@ -105,35 +150,59 @@ def with_xvfb(action):
 
 
 def main():
-    rows = []
+    rows = []  # name, ratios, target, ratios against the bare read or None
     core = os.path.join(BUILD, "bench", "core_bench")
-    rows.append(("1 Unlock, core: load+decipher / read+split", 
-                 paired_ratios(core, "BM_UnlockLoad", "BM_UnlockPlainRead"), 1.5))
+    unlock = ["BM_UnlockFairSplit", "BM_UnlockBareRead"]
+    for label, env, target in (("wide", {}, 3.4), ("portable", {PORTABLE: "1"}, 8.8)):
+        fair, bare = paired_ratios(core, "BM_UnlockLoad", unlock, env)
+        rows.append((f"1 Unlock, core, {label}: load+decipher / read+memchr split", fair,
+                     target, bare))
+    few = max(3, ROUNDS // 3)  # the rows of 10 to 100 MB files
+    cr_only = paired_ratios(core, "BM_CrOnlyRestLoad", ["BM_CrOnlyRestBareRead"],
+                            {PORTABLE: "1"}, few)[0]
+    rows.append(("1 Unlock, portable, lone-CR list + 10 MB rest / bare read", cr_only, 3.0,
+                 None))
     window = os.path.join(BUILD, "bench", "window_bench")
     if os.path.exists(window):
-        rows.append(("2 Unlock, window: focus-out to names / core load+QComboBox",
-                     paired_ratios(window, "BM_WindowUnlock", "BM_CoreLoadAndBareCombo"), 1.5))
+        rows.append(("2 Unlock, window: focus-out to names / core load+addItems",
+                     paired_ratios(window, "BM_WindowUnlock", ["BM_CoreLoadAndBareCombo"])[0],
+                     1.2, None))
     rows.append(("3 Save: Rewrite / bare write+fsync+rename+dir fsync",
-                 counter_ratios(core, "BM_SavePaired"), 1.1))
+                 counter_ratios(core, "BM_SavePaired"), 1.1, None))
+    rows.append(("3 Save beside 10,000 files / the same save beside none",
+                 counter_ratios(core, "BM_SaveCrowdedPaired", few), 1.2, None))
     if os.path.exists(os.path.join(BUILD, "src", "riegelkammer")):
         walls, memories = startup_ratios("offscreen", {})
-        rows.append(("4 Start-up wall time, offscreen / bare window", walls, 1.1))
-        rows.append(("4 Start-up peak memory, offscreen / bare window", memories, 1.1))
+        rows.append(("4 Start-up wall time, offscreen / bare window", walls, 1.1, None))
+        rows.append(("4 Start-up peak memory, offscreen / bare window", memories, 1.1, None))
         xvfb = with_xvfb(lambda env: startup_ratios("xcb", env))
         if xvfb is not None:
-            rows.append(("4 Start-up wall time, Xvfb / bare window", xvfb[0], 1.1))
-            rows.append(("4 Start-up peak memory, Xvfb / bare window", xvfb[1], 1.1))
+            rows.append(("4 Start-up wall time, Xvfb / bare window", xvfb[0], 1.1, None))
+            rows.append(("4 Start-up peak memory, Xvfb / bare window", xvfb[1], 1.1, None))
+    scratch = tempfile.mkdtemp(prefix="riegelkammer-bench-")
+    try:
+        rest, single = memory_files(scratch)
+        rows.append(("5 Peak memory at load, 100 MB unread rest / bare read",
+                     memory_ratios(core, rest, few), 1.25, None))
+        rows.append(("5 Peak memory at load, one 100 MB field / bare read",
+                     memory_ratios(core, single, few), 1.5, None))
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
 
-    print(f"{'benchmark':<62} {'median':>7} {'target':>7}  verdict")
+    print(f"{'benchmark':<62} {'median':>7} {'bare rd':>7} {'target':>7}  verdict")
     missed = 0
-    for name, ratios, target in rows:
+    for name, ratios, target, bare in rows:
         median = statistics.median(ratios)
         verdict = "ok" if median <= target else "MISSED"
         missed += median > target
-        print(f"{name:<62} {median:>6.2f}x {target:>6.1f}x  {verdict}")
+        second = f"{statistics.median(bare):>6.2f}x" if bare else " " * 7
+        print(f"{name:<62} {median:>6.2f}x {second} {target:>6.2f}x  {verdict}")
     cpu = next((l.split(":", 1)[1].strip() for l in open("/proc/cpuinfo")
                 if l.startswith("model name")), "unknown")
-    print(f"\n{ROUNDS} paired rounds per row; {os.cpu_count()} cores, {cpu}")
+    flags = next((l for l in open("/proc/cpuinfo") if l.startswith("flags")), "")
+    wide = "with" if " avx512bw" in flags else "without"
+    print(f"\n{ROUNDS} paired rounds per row ({few} for the 10 to 100 MB rows); "
+          f"{os.cpu_count()} cores, {cpu}, {wide} AVX-512")
     return 1 if missed else 0
 
 
