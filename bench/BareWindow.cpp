@@ -1,5 +1,5 @@
 // The yardstick for start-up: a bare Qt window of Riegelkammer's size with
-// the same kinds of controls and nothing else. With
+// the same controls and captions and nothing else. With
 // RIEGELKAMMER_QUIT_AFTER_FIRST_PAINT=1 it quits right after its first paint.
 
 #include <QApplication>
@@ -18,10 +18,10 @@ namespace {
 class BareWindow : public QWidget {
 public:
     BareWindow() {
-        setWindowTitle("Bare");
+        setWindowTitle("Riegelkammer");
         setFixedSize(477, 293);
         auto label = [this](int x, int y, int w, const char* text) {
-            auto* l = new QLabel(text, this);
+            auto* l = new QLabel(QString::fromUtf8(text), this);
             l->setGeometry(x, y, w, 17);
         };
         auto edit = [this](int x, int y) {
@@ -29,24 +29,27 @@ public:
             e->setGeometry(x, y, 169, 19);
             return e;
         };
-        label(8, 24, 217, "Label");
+        label(8, 24, 217, "Bitte tragen Sie zuerst ihr Hauptpasswort ein:");
         edit(232, 24)->setEchoMode(QLineEdit::Password);
-        label(368, 24, 105, "Label");
+        label(368, 24, 105, "Anwender wechseln");
         auto* line = new QFrame(this);
         line->setFrameShape(QFrame::HLine);
         line->setGeometry(8, 56, 464, 1);
+        label(8, 80, 169, "Programm aus der Liste wählen:");
+        label(8, 128, 201, "Benutzername:");
+        label(8, 176, 201, "Passwort des ausgewählten Programmes:");
+        label(280, 80, 209, "Neues Programm in die Liste übertragen:");
+        label(280, 128, 201, "Benutzername:");
+        label(280, 176, 201, "Passwort des neuen Programmes:");
         for (int column : {8, 280}) {
-            label(column, 80, 169, "Label");
-            label(column, 128, 201, "Label");
-            label(column, 176, 201, "Label");
             edit(column, 144);
             edit(column, 192);
         }
         auto* combo = new QComboBox(this);
         combo->setGeometry(8, 96, 169, 21);
         edit(280, 96);
-        label(24, 224, 105, "Label");
-        label(320, 224, 105, "Label");
+        label(24, 224, 105, "Eintrag löschen");
+        label(320, 224, 105, "Eintrag speichern");
         QPixmap picture(86, 34);
         picture.fill(Qt::lightGray);
         auto* button = new QPushButton(this);
