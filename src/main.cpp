@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
     // Docks and Wayland compositors match the window to its desktop entry
     // and icon by this id; packaging/ installs them under the same name.
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.riegelkammer.Riegelkammer"));
-    QApplication::setWindowIcon(QIcon(BookIcon()));
+    QApplication::setWindowIcon(AppIcon());
 
     Form1 form(ListFile::Path());
 

@@ -204,7 +204,7 @@ Form1::Form1(std::filesystem::path listPath, FileOps& ops, QWidget* parent)
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromLatin1(Title));
     platform::SetWindowClass(*this, WindowClass);
-    setWindowIcon(QIcon(BookIcon()));
+    setWindowIcon(AppIcon());
     setAttribute(Qt::WA_OpaquePaintEvent);
     resize(ClientWidth, ClientHeight);
     Centre();

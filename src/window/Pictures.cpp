@@ -75,43 +75,6 @@ QImage FromArt(const std::array<const char*, 32>& art) {
 }
 
 // clang-format off
-constexpr std::array<const char*, 32> Book = {
-    "................................",
-    "................................",
-    "...kkkkkkkkkkkkkkkkkkkkkkk......",
-    "...kpmpkpppppppppppppppppk......",
-    "...kpmpkpppppppppppppppppkwsk...",
-    "...kpmpkppppkkkkkkkkpppppkwsk...",
-    "...kpmpkpppkkyyyyyykkppppkwsk...",
-    "...kpmpkppkkyyyyyyyykkpppkwsk...",
-    "...kpmpkpkkyyyyyyyyyykkppkwsk...",
-    "...kpmpkpkyyyykkkkyyyykppkwsk...",
-    "...kpmpkpkyyykkppkkyyykppkwsk...",
-    "...kpmpkpkkkkkpppkkyyykppkwsk...",
-    "...kpmpkppppppppkkyyyykppkwsk...",
-    "...kpmpkpppppppkkyyyykkppkwsk...",
-    "...kpmpkppppppkkyyyykkpppkwsk...",
-    "...kpmpkppppppkyyyykkppppkwsk...",
-    "...kpmpkppppppkyyykkpppppkwsk...",
-    "...kpmpkppppppkyyykppppppkwsk...",
-    "...kpmpkppppppkyyykppppppkwsk...",
-    "...kpmpkppppppkkkkkppppppkwsk...",
-    "...kpmpkppppppkyyykppppppkwsk...",
-    "...kpmpkppppppkyyykppppppkwsk...",
-    "...kpmpkppppppkyyykppppppkwsk...",
-    "...kpmpkppppppkkkkkppppppkwsk...",
-    "...kpmpkpppppppppppppppppkwsk...",
-    "...kpmpkpppppppppppppppppkwsk...",
-    "...kpmpkpppppppppppppppppkwsk...",
-    "...kkkkkkkkkkkkkkkkkkkkkkkwsk...",
-    "......wwwwwwwwwwwwwwwwwwwwwsk...",
-    "......ssssssssssssssssssssssk...",
-    "......kkkkkkkkkkkkkkkkkkkkkkk...",
-    "................................",
-};
-// clang-format on
-
-// clang-format off
 constexpr std::array<const char*, 32> Hand = {
     "......kk........................",
     ".....kWWk.......................",
@@ -151,9 +114,17 @@ constexpr std::array<const char*, 32> Hand = {
 }  // namespace
 
 QPixmap BookIcon() {
-    // The application and the window both show it: drawn once.
-    static const QImage icon = FromArt(Book);
-    return QPixmap::fromImage(icon);
+    return QPixmap(QStringLiteral(":/icons/32.png"));
+}
+
+QIcon AppIcon() {
+    // The sizes a title bar, a task bar or a window switcher ask for; larger
+    // ones come with the desktop entry. Each file is read only when a size is
+    // first asked for.
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64})
+        icon.addFile(QStringLiteral(":/icons/%1.png").arg(size), QSize(size, size));
+    return icon;
 }
 
 QPoint HandHotSpot() {
