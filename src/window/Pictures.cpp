@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -65,14 +66,102 @@ QImage FromXpm(const char* const* xpm) {
     return image;
 }
 
-QImage FromArt(const std::array<const char*, 32>& art) {
-    QImage image(32, 32, QImage::Format_ARGB32);
-    for (int y = 0; y < 32; ++y) {
+template <std::size_t Size>
+QImage FromArt(const std::array<const char*, Size>& art) {
+    constexpr int size = static_cast<int>(Size);
+    QImage image(size, size, QImage::Format_ARGB32);
+    for (int y = 0; y < size; ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < 32; ++x) line[x] = PaletteColour(art[y][x]);
+        for (int x = 0; x < size; ++x) line[x] = PaletteColour(art[y][x]);
     }
     return image;
 }
+
+// The book, drawn for each size so that every one is crisp. These are also
+// the installed icons: packaging/icons/make-icons writes them out as PNGs,
+// beside larger ones drawn from the same motif.
+// clang-format off
+constexpr std::array<const char*, 16> Book16 = {
+    "................",
+    ".kkkkkkkkkkkk...",
+    ".kmkppppppppk...",
+    ".kmkppyyyyppkwk.",
+    ".kmkpyyppyypkwk.",
+    ".kmkpppppyypkwk.",
+    ".kmkppppyyppkwk.",
+    ".kmkpppyypppkwk.",
+    ".kmkpppyypppkwk.",
+    ".kmkppppppppkwk.",
+    ".kmkpppyypppkwk.",
+    ".kmkppppppppkwk.",
+    ".kkkkkkkkkkkkwk.",
+    "...wwwwwwwwwwwk.",
+    "...kkkkkkkkkkkk.",
+    "................",
+};
+
+constexpr std::array<const char*, 24> Book24 = {
+    "........................",
+    "..kkkkkkkkkkkkkkkkkk....",
+    "..kmkppppppppppppppk....",
+    "..kmkppppkkkkkkppppkwsk.",
+    "..kmkpppkkyyyykkpppkwsk.",
+    "..kmkppkkyyyyyykkppkwsk.",
+    "..kmkppkyyykkyyykppkwsk.",
+    "..kmkppkyykkkkyykppkwsk.",
+    "..kmkppkkkkpkkyykppkwsk.",
+    "..kmkppppppkkyyykppkwsk.",
+    "..kmkpppppkkyyykkppkwsk.",
+    "..kmkpppppkyyykkpppkwsk.",
+    "..kmkpppppkyykkppppkwsk.",
+    "..kmkpppppkyykpppppkwsk.",
+    "..kmkpppppkkkkpppppkwsk.",
+    "..kmkpppppkyykpppppkwsk.",
+    "..kmkpppppkyykpppppkwsk.",
+    "..kmkpppppkkkkpppppkwsk.",
+    "..kmkppppppppppppppkwsk.",
+    "..kmkppppppppppppppkwsk.",
+    "..kkkkkkkkkkkkkkkkkkwsk.",
+    "....wwwwwwwwwwwwwwwwwsk.",
+    "....ssssssssssssssssssk.",
+    "....kkkkkkkkkkkkkkkkkkk.",
+};
+
+constexpr std::array<const char*, 32> Book32 = {
+    "................................",
+    "................................",
+    "...kkkkkkkkkkkkkkkkkkkkkkk......",
+    "...kpmpkpppppppppppppppppk......",
+    "...kpmpkpppppppppppppppppkwsk...",
+    "...kpmpkppppkkkkkkkkpppppkwsk...",
+    "...kpmpkpppkkyyyyyykkppppkwsk...",
+    "...kpmpkppkkyyyyyyyykkpppkwsk...",
+    "...kpmpkpkkyyyyyyyyyykkppkwsk...",
+    "...kpmpkpkyyyykkkkyyyykppkwsk...",
+    "...kpmpkpkyyykkppkkyyykppkwsk...",
+    "...kpmpkpkkkkkpppkkyyykppkwsk...",
+    "...kpmpkppppppppkkyyyykppkwsk...",
+    "...kpmpkpppppppkkyyyykkppkwsk...",
+    "...kpmpkppppppkkyyyykkpppkwsk...",
+    "...kpmpkppppppkyyyykkppppkwsk...",
+    "...kpmpkppppppkyyykkpppppkwsk...",
+    "...kpmpkppppppkyyykppppppkwsk...",
+    "...kpmpkppppppkyyykppppppkwsk...",
+    "...kpmpkppppppkkkkkppppppkwsk...",
+    "...kpmpkppppppkyyykppppppkwsk...",
+    "...kpmpkppppppkyyykppppppkwsk...",
+    "...kpmpkppppppkyyykppppppkwsk...",
+    "...kpmpkppppppkkkkkppppppkwsk...",
+    "...kpmpkpppppppppppppppppkwsk...",
+    "...kpmpkpppppppppppppppppkwsk...",
+    "...kpmpkpppppppppppppppppkwsk...",
+    "...kkkkkkkkkkkkkkkkkkkkkkkwsk...",
+    "......wwwwwwwwwwwwwwwwwwwwwsk...",
+    "......ssssssssssssssssssssssk...",
+    "......kkkkkkkkkkkkkkkkkkkkkkk...",
+    "................................",
+};
+// clang-format on
 
 // clang-format off
 constexpr std::array<const char*, 32> Hand = {
@@ -114,16 +203,19 @@ constexpr std::array<const char*, 32> Hand = {
 }  // namespace
 
 QPixmap BookIcon() {
-    return QPixmap(QStringLiteral(":/icons/32.png"));
+    // The application and the window both show it: drawn once.
+    static const QImage icon = FromArt(Book32);
+    return QPixmap::fromImage(icon);
 }
 
 QIcon AppIcon() {
-    // The sizes a title bar, a task bar or a window switcher ask for; larger
-    // ones come with the desktop entry. Each file is read only when a size is
-    // first asked for.
+    // Pictures drawn in code rather than PNG files: reading the first image
+    // file costs Qt's image readers several million instructions at start-up.
+    // Window switchers that want larger sizes find them by the desktop entry.
+    static const std::array<QImage, 2> small = {FromArt(Book16), FromArt(Book24)};
     QIcon icon;
-    for (int size : {16, 24, 32, 48, 64})
-        icon.addFile(QStringLiteral(":/icons/%1.png").arg(size), QSize(size, size));
+    for (const QImage& image : small) icon.addPixmap(QPixmap::fromImage(image));
+    icon.addPixmap(BookIcon());
     return icon;
 }
 

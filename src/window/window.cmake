@@ -30,12 +30,3 @@ riegelkammer_warnings(riegelkammer_window)
 add_executable(riegelkammer main.cpp)
 target_link_libraries(riegelkammer PRIVATE riegelkammer_window)
 riegelkammer_warnings(riegelkammer)
-
-# The installed icon set (packaging/icons), compiled in: the window shows the
-# same pictures as the desktop.
-set(riegelkammer_icons)
-foreach(size 16 24 32 48 64)
-    list(APPEND riegelkammer_icons ${PROJECT_SOURCE_DIR}/packaging/icons/${size}.png)
-endforeach()
-qt_add_resources(riegelkammer_window riegelkammer_icons PREFIX /icons
-                 BASE ${PROJECT_SOURCE_DIR}/packaging/icons FILES ${riegelkammer_icons})

@@ -1,5 +1,6 @@
 // The window's icon is the installed icon set: every size the window offers
-// is pixel for pixel the file that packaging/ installs, at its own size.
+// is pixel for pixel the file that packaging/ installs, at its own size (the
+// pictures are drawn in code; packaging/icons/make-icons writes them out).
 
 #include <QApplication>
 #include <QDir>
@@ -34,7 +35,7 @@ class IconTest : public QObject {
 private slots:
     void everySizeIsTheInstalledFile_data() {
         QTest::addColumn<int>("size");
-        for (int size : {16, 24, 32, 48, 64}) QTest::addRow("%d px", size) << size;
+        for (int size : {16, 24, 32}) QTest::addRow("%d px", size) << size;
     }
 
     void everySizeIsTheInstalledFile() {
@@ -57,7 +58,7 @@ private slots:
         QList<QSize> sizes = AppIcon().availableSizes();
         std::sort(sizes.begin(), sizes.end(),
                   [](QSize a, QSize b) { return a.width() < b.width(); });
-        QCOMPARE(sizes, (QList<QSize>{{16, 16}, {24, 24}, {32, 32}, {48, 48}, {64, 64}}));
+        QCOMPARE(sizes, (QList<QSize>{{16, 16}, {24, 24}, {32, 32}}));
     }
 
     void theWindowAndTheProgramShowIt() {
@@ -65,7 +66,7 @@ private slots:
         ListDir dir;
         FormDriver d(dir.Path());
         const QIcon shown = d.form().windowIcon();
-        for (int size : {16, 24, 32, 48, 64}) {
+        for (int size : {16, 24, 32}) {
             QVERIFY2(shown.availableSizes().contains(QSize(size, size)),
                      qPrintable(QString::number(size)));
             QVERIFY(shown.pixmap(QSize(size, size), 1.0)
