@@ -14,8 +14,8 @@ void EntryTables::ClearTables() {
 void EntryTables::ClearRowsFrom(int first) {
     for (int c = 0; c < Columns; ++c) {
         for (int r = first; r < m_dirtyRows; ++r) {
-            m_plain[c][r].clear();
-            m_cipher[c][r].clear();
+            m_plainTable[c][r].clear();
+            m_cipherTable[c][r].clear();
         }
     }
     m_dirtyRows = std::min(m_dirtyRows, first);
@@ -25,7 +25,7 @@ std::optional<int> EntryTables::FindFreeRow() const {
     // A loaded row whose cipher name holds no alphabet symbol (a hand-edited
     // file) deciphers to an empty name too; it is still an entry, not room.
     for (int r = 0; r < Rows; ++r) {
-        if (m_plain[0][r].empty() && (r > m_lastRow || m_cipher[0][r].empty())) return r;
+        if (m_plainTable[0][r].empty() && (r > m_lastRow || m_cipherTable[0][r].empty())) return r;
     }
     return std::nullopt;
 }
@@ -36,8 +36,8 @@ std::optional<int> EntryTables::AddEntry(const std::string& name, const std::str
     if (!row) return std::nullopt;
     const std::array<const std::string*, Columns> texts{&name, &user, &password};
     for (int c = 0; c < Columns; ++c) {
-        m_plain[c][*row] = *texts[c];
-        m_cipher[c][*row] = buffers[c].CipherTextOf(static_cast<int>(texts[c]->size()));
+        m_plainTable[c][*row] = *texts[c];
+        m_cipherTable[c][*row] = buffers[c].CipherTextOf(static_cast<int>(texts[c]->size()));
     }
     m_lastRow = std::max(m_lastRow, *row);
     m_dirtyRows = std::max(m_dirtyRows, *row + 1);
@@ -50,10 +50,10 @@ bool EntryTables::DeleteEntry(int row) {
         // Rows above move down by one; the vacated last row keeps its old
         // cipher cells, which are never written since writing stops at LastRow.
         for (int i = row; i < m_lastRow; ++i) {
-            m_plain[c][i] = std::move(m_plain[c][i + 1]);
-            m_cipher[c][i] = m_cipher[c][i + 1];
+            m_plainTable[c][i] = std::move(m_plainTable[c][i + 1]);
+            m_cipherTable[c][i] = m_cipherTable[c][i + 1];
         }
-        m_plain[c][m_lastRow].clear();
+        m_plainTable[c][m_lastRow].clear();
     }
     --m_lastRow;
     return true;
@@ -61,5 +61,5 @@ bool EntryTables::DeleteEntry(int row) {
 
 EntryTables::Credentials EntryTables::Entry(int row) const {
     if (row < 0 || row >= Rows) return {};
-    return {m_plain[1][row], m_plain[2][row]};
+    return {m_plainTable[1][row], m_plainTable[2][row]};
 }

@@ -34,8 +34,8 @@ public:
     Credentials Entry(int row) const;
 
     int LastRow() const { return m_lastRow; }
-    const std::string& Plain(int column, int row) const { return m_plain[column][row]; }
-    const std::string& Cipher(int column, int row) const { return m_cipher[column][row]; }
+    const std::string& PlainTable(int column, int row) const { return m_plainTable[column][row]; }
+    const std::string& CipherTable(int column, int row) const { return m_cipherTable[column][row]; }
 
     // What the list file held beyond the rows that were loaded, byte for
     // byte; written back after the rows so that no unread line is lost.
@@ -50,8 +50,8 @@ private:
     // Empties rows first and above in both tables.
     void ClearRowsFrom(int first);
 
-    Table m_plain;
-    Table m_cipher;
+    Table m_plainTable;
+    Table m_cipherTable;
     int m_lastRow = -1;
     int m_dirtyRows = 0;  // rows at and above this hold only empty cells
     std::string m_unreadRest;

@@ -478,7 +478,7 @@ void Form1::FillNameList() {
     const EntryTables& tables = Tables();
     names.reserve(tables.LastRow() + 1);
     for (int row = 0; row <= tables.LastRow(); ++row)
-        names.append(Cp1252::Decode(tables.Plain(0, row)));
+        names.append(Cp1252::Decode(tables.PlainTable(0, row)));
     m_combo1->clear();
     m_combo1->addItems(names);
     m_combo1->setCurrentIndex(-1);

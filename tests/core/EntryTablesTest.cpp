@@ -34,7 +34,7 @@ void ExpectBufferHolds(const FieldBuffer& buffer, const std::string& text, int k
 
 std::vector<std::string> Names(const EntryTables& tables) {
     std::vector<std::string> names;
-    for (int r = 0; r <= tables.LastRow(); ++r) names.push_back(tables.Plain(0, r));
+    for (int r = 0; r <= tables.LastRow(); ++r) names.push_back(tables.PlainTable(0, r));
     return names;
 }
 
@@ -102,9 +102,9 @@ TEST(EntryTables, SavesIntoTheFirstFreeRowAndDeletesByMovingRowsDown) {
     EXPECT_EQ(Save(tables, "cd", "u2", "p2", Key), 1);
     EXPECT_EQ(Save(tables, "ef", "u3", "p3", 205), 2);
     EXPECT_EQ(tables.LastRow(), 2);
-    EXPECT_EQ(tables.Cipher(0, 0), RefEncipher("ab", Key));
-    EXPECT_EQ(tables.Cipher(1, 1), RefEncipher("u2", Key));
-    EXPECT_EQ(tables.Cipher(2, 2), RefEncipher("p3", 205));
+    EXPECT_EQ(tables.CipherTable(0, 0), RefEncipher("ab", Key));
+    EXPECT_EQ(tables.CipherTable(1, 1), RefEncipher("u2", Key));
+    EXPECT_EQ(tables.CipherTable(2, 2), RefEncipher("p3", 205));
     EXPECT_EQ(tables.Entry(1).user, "u2");
     EXPECT_EQ(tables.Entry(1).password, "p2");
 
@@ -112,18 +112,18 @@ TEST(EntryTables, SavesIntoTheFirstFreeRowAndDeletesByMovingRowsDown) {
     EXPECT_EQ(tables.LastRow(), 1);
     EXPECT_EQ(Names(tables), (std::vector<std::string>{"ab", "ef"}));
     for (int c = 0; c < 3; ++c) {
-        EXPECT_EQ(tables.Plain(c, 2), "") << c;  // vacated
+        EXPECT_EQ(tables.PlainTable(c, 2), "") << c;  // vacated
     }
-    EXPECT_EQ(tables.Cipher(0, 1), RefEncipher("ef", 205));
-    EXPECT_EQ(tables.Cipher(2, 1), RefEncipher("p3", 205));
+    EXPECT_EQ(tables.CipherTable(0, 1), RefEncipher("ef", 205));
+    EXPECT_EQ(tables.CipherTable(2, 1), RefEncipher("p3", 205));
     EXPECT_EQ(tables.Entry(1).user, "u3");
     // The vacated row's cipher cells are never written, so they may stay.
-    EXPECT_EQ(tables.Cipher(0, 2), RefEncipher("ef", 205));
+    EXPECT_EQ(tables.CipherTable(0, 2), RefEncipher("ef", 205));
 
     EXPECT_EQ(Save(tables, "gh", "u4", "p4", Key), 2);
     EXPECT_EQ(tables.LastRow(), 2);
-    EXPECT_EQ(tables.Cipher(0, 2), RefEncipher("gh", Key));
-    EXPECT_EQ(tables.Cipher(1, 2), RefEncipher("u4", Key));
+    EXPECT_EQ(tables.CipherTable(0, 2), RefEncipher("gh", Key));
+    EXPECT_EQ(tables.CipherTable(1, 2), RefEncipher("u4", Key));
 }
 
 TEST(EntryTables, DeleteEntry) {
@@ -153,7 +153,7 @@ TEST(EntryTables, DeleteEntry) {
         EXPECT_EQ(tables.LastRow(), static_cast<int>(c.left.size()) - 1);
         for (int r = 0; r <= tables.LastRow(); ++r) {
             EXPECT_EQ(tables.Entry(r).user, "u" + c.left[r]);
-            EXPECT_EQ(tables.Cipher(2, r), RefEncipher("p" + c.left[r], Key));
+            EXPECT_EQ(tables.CipherTable(2, r), RefEncipher("p" + c.left[r], Key));
         }
         EXPECT_EQ(tables.FindFreeRow(), static_cast<int>(c.left.size()));
     }
@@ -180,9 +180,9 @@ TEST(EntryTables, KeepsThePlainTextAsTyped) {
     EntryTables tables;
     // The keyboard rule keeps such characters out; the store takes what it is given.
     ASSERT_EQ(Save(tables, "M\xE4x", "u", "p", Key), 0);
-    EXPECT_EQ(tables.Plain(0, 0), "M\xE4x");
-    EXPECT_EQ(tables.Cipher(0, 0), RefEncipher("M\xE4x", Key));
-    EXPECT_EQ(tables.Cipher(0, 0).size(), 3u);
+    EXPECT_EQ(tables.PlainTable(0, 0), "M\xE4x");
+    EXPECT_EQ(tables.CipherTable(0, 0), RefEncipher("M\xE4x", Key));
+    EXPECT_EQ(tables.CipherTable(0, 0).size(), 3u);
 }
 
 TEST(EntryTables, AFullListRefusesASaveAndChangesNothing) {
@@ -196,9 +196,9 @@ TEST(EntryTables, AFullListRefusesASaveAndChangesNothing) {
     EXPECT_EQ(Save(*tables, "one", "too", "many", Key), std::nullopt);
     EXPECT_EQ(tables->LastRow(), 1000);
     for (int r : {0, 500, 1000}) {
-        EXPECT_EQ(tables->Plain(0, r), "n" + std::to_string(r));
-        EXPECT_EQ(tables->Plain(1, r), "u");
-        EXPECT_EQ(tables->Cipher(0, r), RefEncipher("n" + std::to_string(r), Key));
+        EXPECT_EQ(tables->PlainTable(0, r), "n" + std::to_string(r));
+        EXPECT_EQ(tables->PlainTable(1, r), "u");
+        EXPECT_EQ(tables->CipherTable(0, r), RefEncipher("n" + std::to_string(r), Key));
     }
 
     ASSERT_TRUE(tables->DeleteEntry(0));
@@ -214,8 +214,8 @@ TEST(EntryTables, ClearTablesEmptiesEveryCell) {
     EXPECT_FALSE(tables.Loaded());
     for (int r = 0; r < 2; ++r) {
         for (int c = 0; c < 3; ++c) {
-            EXPECT_EQ(tables.Plain(c, r), "");
-            EXPECT_EQ(tables.Cipher(c, r), "");
+            EXPECT_EQ(tables.PlainTable(c, r), "");
+            EXPECT_EQ(tables.CipherTable(c, r), "");
         }
     }
     EXPECT_EQ(tables.FindFreeRow(), 0);

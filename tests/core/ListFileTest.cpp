@@ -50,14 +50,15 @@ struct Row {
 std::vector<Row> CipherRows(const EntryTables& tables) {
     std::vector<Row> rows;
     for (int r = 0; r <= tables.LastRow(); ++r)
-        rows.push_back({tables.Cipher(0, r), tables.Cipher(1, r), tables.Cipher(2, r)});
+        rows.push_back(
+            {tables.CipherTable(0, r), tables.CipherTable(1, r), tables.CipherTable(2, r)});
     return rows;
 }
 
 std::vector<Row> PlainRows(const EntryTables& tables) {
     std::vector<Row> rows;
     for (int r = 0; r <= tables.LastRow(); ++r)
-        rows.push_back({tables.Plain(0, r), tables.Plain(1, r), tables.Plain(2, r)});
+        rows.push_back({tables.PlainTable(0, r), tables.PlainTable(1, r), tables.PlainTable(2, r)});
     return rows;
 }
 
@@ -201,7 +202,7 @@ TEST(ListFileLoad, ReadsLinesTolerantlyAndKeepsWhatItDoesNotRead) {
                   static_cast<int>(c.rows.size()) + (c.outcome == Outcome::Complete ? 0 : 1));
         for (int r = 0; r <= tables.LastRow(); ++r) {
             for (int col = 0; col < 3; ++col) {
-                EXPECT_EQ(tables.Plain(col, r), RefDecipher(tables.Cipher(col, r), 197));
+                EXPECT_EQ(tables.PlainTable(col, r), RefDecipher(tables.CipherTable(col, r), 197));
             }
         }
 
@@ -222,7 +223,7 @@ TEST(ListFileLoad, AMissingFileIsAnEmptyList) {
     const ListFile::LoadResult result = list.file.Load(tables, Ring(), 197);
     EXPECT_EQ(result.outcome, Outcome::Complete);
     EXPECT_EQ(tables.LastRow(), -1);
-    EXPECT_EQ(tables.Plain(0, 0), "");
+    EXPECT_EQ(tables.PlainTable(0, 0), "");
     EXPECT_TRUE(tables.Loaded());
     EXPECT_FALSE(fs::exists(list.path));
 }
@@ -235,12 +236,12 @@ TEST(ListFileLoad, DeciphersEveryRowWithTheKeyInForce) {
     list.Load(tables, 197);
     EXPECT_EQ(PlainRows(tables)[0], (Row{"Mail", "anna", "geheim1"}));
     EXPECT_EQ(PlainRows(tables)[2], (Row{"Shop", "", "\xDF\x80"}));
-    EXPECT_NE(tables.Plain(0, 1), "Bank");  // another key's row shows garbled
-    EXPECT_EQ(tables.Plain(0, 1).size(), 4u);
+    EXPECT_NE(tables.PlainTable(0, 1), "Bank");  // another key's row shows garbled
+    EXPECT_EQ(tables.PlainTable(0, 1).size(), 4u);
 
     list.Load(tables, 205);
     EXPECT_EQ(PlainRows(tables)[1], (Row{"Bank", "otto", "x-42"}));
-    EXPECT_NE(tables.Plain(0, 0), "Mail");
+    EXPECT_NE(tables.PlainTable(0, 0), "Mail");
 }
 
 // A hand-edited row whose cipher name holds no alphabet symbol shows an empty
@@ -250,7 +251,7 @@ TEST(ListFileLoad, ARowWithAnUndecipherableNameIsNotFreeRoom) {
     WriteBytes(list.path, "%%%##u##p\r\n" + Line("Mail", "anna", "geheim1", 197) + "####\r\n");
     EntryTables tables;
     list.Load(tables, 197);
-    ASSERT_EQ(tables.Plain(0, 0), "");
+    ASSERT_EQ(tables.PlainTable(0, 0), "");
     EXPECT_EQ(Save(tables, "Neu", "n", "n", 197), 2);  // the row saved with an empty name
     EXPECT_EQ(Save(tables, "Neu2", "n", "n", 197), 3);
     ASSERT_TRUE(list.file.Rewrite(tables));
@@ -298,12 +299,12 @@ TEST(ListFileLoad, ReplacesEverythingTheTablesHeld) {
     EXPECT_EQ(result.outcome, Outcome::Complete);
     EXPECT_EQ(tables.LastRow(), 1);
     EXPECT_EQ(tables.UnreadRest(), "");
-    EXPECT_EQ(tables.Plain(0, 0), RefDecipher(RefEncipher("uno", 197), 205));
-    EXPECT_EQ(tables.Cipher(0, 1), RefEncipher("due", 197));
+    EXPECT_EQ(tables.PlainTable(0, 0), RefDecipher(RefEncipher("uno", 197), 205));
+    EXPECT_EQ(tables.CipherTable(0, 1), RefEncipher("due", 197));
     for (int r = 2; r <= 6; ++r) {
         for (int c = 0; c < 3; ++c) {
-            EXPECT_EQ(tables.Plain(c, r), "") << "row " << r;
-            EXPECT_EQ(tables.Cipher(c, r), "") << "row " << r;
+            EXPECT_EQ(tables.PlainTable(c, r), "") << "row " << r;
+            EXPECT_EQ(tables.CipherTable(c, r), "") << "row " << r;
         }
     }
     EXPECT_EQ(tables.FindFreeRow(), 2);
@@ -422,7 +423,7 @@ TEST(ListFileRewrite, KeepsTheLinesBeyondTheLastRow) {
     EXPECT_EQ(result.line, 1001);
     EXPECT_GE(pumped, 1001);
     EXPECT_EQ(tables->LastRow(), 1000);
-    EXPECT_EQ(tables->Plain(0, 1000), "n1000");
+    EXPECT_EQ(tables->PlainTable(0, 1000), "n1000");
     EXPECT_EQ(tables->UnreadRest(), lines[1001] + lines[1002] + lines[1003] + lines[1004]);
     EXPECT_EQ(Save(*tables, "voll", "u", "p", 197), std::nullopt);
 
@@ -435,7 +436,7 @@ TEST(ListFileRewrite, KeepsTheLinesBeyondTheLastRow) {
 
     result = list.file.Load(*tables, Ring(), 197);
     EXPECT_EQ(result.outcome, Outcome::StoppedFull);
-    EXPECT_EQ(tables->Plain(0, 1000), "n1001");
+    EXPECT_EQ(tables->PlainTable(0, 1000), "n1001");
     EXPECT_EQ(tables->UnreadRest(), lines[1002] + lines[1003] + lines[1004]);
 }
 

@@ -49,7 +49,7 @@ TEST(ListFixture, AListSavedUnderKey197ReadsBackUnchanged) {
     ASSERT_EQ(result.outcome, ListFile::LoadResult::Outcome::Complete) << result.reason;
     ASSERT_EQ(tables.LastRow(), static_cast<int>(Plain.size()) - 1);
     for (int r = 0; r <= tables.LastRow(); ++r) {
-        EXPECT_EQ(tables.Plain(0, r), Plain[r].name) << "row " << r;
+        EXPECT_EQ(tables.PlainTable(0, r), Plain[r].name) << "row " << r;
         EXPECT_EQ(tables.Entry(r).user, Plain[r].user) << "row " << r;
         EXPECT_EQ(tables.Entry(r).password, Plain[r].password) << "row " << r;
     }

@@ -85,9 +85,9 @@ TEST(HostileFiles, CarriageReturnsAloneEndLines) {
     EntryTables tables;
     ASSERT_TRUE(ListFile(list).Load(tables, Ring(), 197).Ok());
     ASSERT_EQ(tables.LastRow(), 1);
-    EXPECT_EQ(tables.Cipher(2, 0), "ef");
-    EXPECT_EQ(tables.Cipher(0, 1), "gh");
-    EXPECT_EQ(tables.Cipher(2, 1), "kl");
+    EXPECT_EQ(tables.CipherTable(2, 0), "ef");
+    EXPECT_EQ(tables.CipherTable(0, 1), "gh");
+    EXPECT_EQ(tables.CipherTable(2, 1), "kl");
     // The empty line between CR and CR LF stops the reading; the rest stays.
     EXPECT_EQ(tables.UnreadRest(), "\r\nmn##op##qr");
 }
