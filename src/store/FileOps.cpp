@@ -1,12 +1,113 @@
 #include "store/FileOps.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+void Fill(const struct stat& st, FileOps::FileInfo& info) {
+    using Kind = FileOps::FileInfo::Kind;
+    info.kind = S_ISREG(st.st_mode)   ? Kind::Regular
+                : S_ISDIR(st.st_mode) ? Kind::Directory
+                : S_ISLNK(st.st_mode) ? Kind::SymbolicLink
+                                      : Kind::Other;
+    info.size = static_cast<std::uint64_t>(st.st_size);
+    info.mode = st.st_mode & 07777;
+    info.owner = st.st_uid;
+    info.device = static_cast<std::uint64_t>(st.st_dev);
+    info.inode = static_cast<std::uint64_t>(st.st_ino);
+    info.modifiedNs =
+        static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+}
+
+}  // namespace
+
+int FileOps::OpenForReading(const std::string& path) {
+    return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+}
+
+int FileOps::FileStatus(int fd, FileInfo& info) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return -1;
+    Fill(st, info);
+    return 0;
+}
+
+long FileOps::Read(int fd, char* data, std::size_t size) {
+    return static_cast<long>(::read(fd, data, size));
+}
+
+int FileOps::PathStatus(const std::string& path, FileInfo& info) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return -1;
+    Fill(st, info);
+    return 0;
+}
+
+int FileOps::LinkStatus(const std::string& path, FileInfo& info) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return -1;
+    Fill(st, info);
+    return 0;
+}
+
+int FileOps::ReadLink(const std::string& path, std::string& target) {
+    std::string buffer(256, '\0');
+    for (;;) {
+        const ssize_t n = ::readlink(path.c_str(), buffer.data(), buffer.size());
+        if (n < 0) return -1;
+        if (static_cast<std::size_t>(n) < buffer.size()) {
+            buffer.resize(static_cast<std::size_t>(n));
+            target = std::move(buffer);
+            return 0;
+        }
+        buffer.resize(buffer.size() * 2);  // it may have been cut short
+    }
+}
+
+int FileOps::MakeDirectory(const std::string& path, unsigned mode) {
+    return ::mkdir(path.c_str(), static_cast<mode_t>(mode));
+}
+
+int FileOps::ListDirectory(const std::string& directory, std::vector<std::string>& names) {
+    DIR* dir = ::opendir(directory.c_str());
+    if (dir == nullptr) return -1;
+    names.clear();
+    errno = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    const int error = errno;
+    ::closedir(dir);
+    errno = error;
+    return error == 0 ? 0 : -1;
+}
+
+std::optional<std::string> FileOps::Environment(const std::string& name) {
+    const char* value = std::getenv(name.c_str());
+    if (value == nullptr) return std::nullopt;
+    return std::string(value);
+}
+
+std::string FileOps::AccountHome() {
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    while (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == ERANGE)
+        buffer.resize(buffer.size() * 2);
+    if (found == nullptr || found->pw_dir == nullptr) return {};
+    return found->pw_dir;
+}
 
 int FileOps::CreateTemp(std::string& pathTemplate, unsigned mode) {
     int fd = ::mkostemp(pathTemplate.data(), O_CLOEXEC);

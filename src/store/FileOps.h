@@ -1,19 +1,57 @@
 #pragma once
-// The system calls that a rewrite of the list file makes, behind one small
-// interface, so that tests can make any one of them fail.
+// Every call the store makes to the operating system, behind one small
+// interface: reading the list, looking at paths, the data directory, the home
+// directory, the directory listing and the rewrite. Each call is virtual, so
+// that a test can make any one of them fail, and a port needs only this class.
+// Calls that can fail return -1 (or a negative count) with errno set.
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 class FileOps {
 public:
+    // What a status call tells about a file.
+    struct FileInfo {
+        enum class Kind { Regular, Directory, SymbolicLink, Other };
+        Kind kind = Kind::Other;
+        std::uint64_t size = 0;
+        unsigned mode = 0;  // the permission bits
+        unsigned owner = 0;
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        std::int64_t modifiedNs = 0;  // last modification, ns since the epoch
+    };
+
     virtual ~FileOps() = default;
 
-    // Creates a new, unique file from a template ending in "XXXXXX" (which is
-    // replaced by the name chosen) with the given permission bits. Returns a
-    // descriptor, or -1 with errno set.
+    // Reading. OpenForReading returns a descriptor.
+    virtual int OpenForReading(const std::string& path);
+    virtual int FileStatus(int fd, FileInfo& info);
+    // Reads up to size bytes; returns how many (0 at the end), or -1.
+    virtual long Read(int fd, char* data, std::size_t size);
+
+    // Looking at a path: PathStatus follows symbolic links, LinkStatus does not.
+    virtual int PathStatus(const std::string& path, FileInfo& info);
+    virtual int LinkStatus(const std::string& path, FileInfo& info);
+    // Where a symbolic link points, as written in the link.
+    virtual int ReadLink(const std::string& path, std::string& target);
+    virtual int MakeDirectory(const std::string& path, unsigned mode);
+    // The names in a directory, without "." and "..".
+    virtual int ListDirectory(const std::string& directory, std::vector<std::string>& names);
+
+    // The environment variable, or nothing where it is unset.
+    virtual std::optional<std::string> Environment(const std::string& name);
+    // The home directory of the user's account; empty when there is none.
+    virtual std::string AccountHome();
+
+    // Writing. CreateTemp makes a new, unique file from a template ending in
+    // "XXXXXX" (which is replaced by the name chosen) with the given
+    // permission bits, and returns a descriptor.
     virtual int CreateTemp(std::string& pathTemplate, unsigned mode);
-    // Writes some of the bytes; returns how many, or -1 with errno set.
+    // Writes some of the bytes; returns how many, or -1.
     virtual long Write(int fd, const char* data, std::size_t size);
     virtual int Sync(int fd);
     virtual int Close(int fd);

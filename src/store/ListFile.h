@@ -18,10 +18,10 @@ public:
 
     struct LoadResult {
         enum class Outcome {
-            Complete,         // every line loaded (or no file: an empty list)
-            StoppedMalformed, // a line of fewer than three "##" pieces at `line`
-            StoppedFull,      // more lines than rows; `line` is the first not loaded
-            ReadFailed,       // the file could not be read; nothing was loaded
+            Complete,          // every line loaded (or no file: an empty list)
+            StoppedMalformed,  // a line of fewer than three "##" pieces at `line`
+            StoppedFull,       // more lines than rows; `line` is the first not loaded
+            ReadFailed,        // the file could not be read; nothing was loaded
         };
         Outcome outcome = Outcome::Complete;
         int line = -1;  // the first line not loaded (0-based), when stopped early
@@ -39,7 +39,7 @@ public:
 
     // "RegeditX.dll" in the directory named by WinDir or, where WinDir is
     // unset or empty, in the per-user data directory.
-    static std::filesystem::path Path();
+    static std::filesystem::path Path(FileOps& ops = FileOps::System());
     const std::filesystem::path& FilePath() const { return m_path; }
 
     // Fills the tables from the file, deciphering with key. pump runs once per
@@ -49,9 +49,6 @@ public:
     // Replaces the file with rows 0 to LastRow and the unread rest. On
     // failure the file on disk is left as it was.
     RewriteResult Rewrite(const EntryTables& tables) const;
-
-    // The exact bytes a rewrite writes.
-    static std::string Serialize(const EntryTables& tables);
 
 private:
     std::filesystem::path m_path;

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -336,7 +337,6 @@ TEST(ListFileRewrite, WritesTheRowsInTheListFormat) {
     const std::string all = one + Line("Konto", "k.meier", "S3cret!", 197) +
                             Line("\xDF\x80", "@\\_", "(*)", 197) + "####\r\n";
     EXPECT_EQ(ReadBytes(list.path), all);
-    EXPECT_EQ(ListFile::Serialize(tables), all);
 
     for (int i = 0; i < 4; ++i) ASSERT_TRUE(tables.DeleteEntry(0));
     ASSERT_TRUE(list.file.Rewrite(tables));
@@ -555,10 +555,42 @@ TEST(ListFileRewrite, FailsBelowARegularFileAndChangesNothing) {
 
 namespace {
 
-enum class Call { CreateTemp, Write, Sync, Close, Rename, SyncDirectory, Unlink };
+enum class Call {
+    OpenForReading,
+    FileStatus,
+    Read,
+    PathStatus,
+    LinkStatus,
+    ReadLink,
+    MakeDirectory,
+    ListDirectory,
+    CreateTemp,
+    Write,
+    Sync,
+    Close,
+    Rename,
+    SyncDirectory,
+    Unlink,
+};
 
 const char* Name(Call call) {
     switch (call) {
+        case Call::OpenForReading:
+            return "OpenForReading";
+        case Call::FileStatus:
+            return "FileStatus";
+        case Call::Read:
+            return "Read";
+        case Call::PathStatus:
+            return "PathStatus";
+        case Call::LinkStatus:
+            return "LinkStatus";
+        case Call::ReadLink:
+            return "ReadLink";
+        case Call::MakeDirectory:
+            return "MakeDirectory";
+        case Call::ListDirectory:
+            return "ListDirectory";
         case Call::CreateTemp:
             return "CreateTemp";
         case Call::Write:
@@ -577,13 +609,19 @@ const char* Name(Call call) {
     return "?";
 }
 
+std::vector<std::string> Names(const std::vector<Call>& calls) {
+    std::vector<std::string> names;
+    for (Call c : calls) names.push_back(Name(c));
+    return names;
+}
+
 int ErrorFor(Call call) {
     return call == Call::Write ? ENOSPC : EIO;
 }
 
 // The real calls, but the Nth one fails (without doing its work; a failed
-// close still releases the descriptor, as on Linux). Writes take at most
-// `chunk` bytes at a time, so that a failing write can strike part-way.
+// close still releases the descriptor, as on Linux). Reads and writes take at
+// most `chunk` bytes at a time, so that a failing one can strike part-way.
 class FailingOps : public FileOps {
 public:
     explicit FailingOps(int failAt, std::size_t chunk = 16) : m_failAt(failAt), m_chunk(chunk) {}
@@ -591,6 +629,30 @@ public:
     std::vector<Call> calls;
     std::string written;
 
+    int OpenForReading(const std::string& path) override {
+        return Fails(Call::OpenForReading) ? -1 : FileOps::OpenForReading(path);
+    }
+    int FileStatus(int fd, FileInfo& info) override {
+        return Fails(Call::FileStatus) ? -1 : FileOps::FileStatus(fd, info);
+    }
+    long Read(int fd, char* data, std::size_t size) override {
+        return Fails(Call::Read) ? -1 : FileOps::Read(fd, data, std::min(size, m_chunk));
+    }
+    int PathStatus(const std::string& path, FileInfo& info) override {
+        return Fails(Call::PathStatus) ? -1 : FileOps::PathStatus(path, info);
+    }
+    int LinkStatus(const std::string& path, FileInfo& info) override {
+        return Fails(Call::LinkStatus) ? -1 : FileOps::LinkStatus(path, info);
+    }
+    int ReadLink(const std::string& path, std::string& target) override {
+        return Fails(Call::ReadLink) ? -1 : FileOps::ReadLink(path, target);
+    }
+    int MakeDirectory(const std::string& path, unsigned mode) override {
+        return Fails(Call::MakeDirectory) ? -1 : FileOps::MakeDirectory(path, mode);
+    }
+    int ListDirectory(const std::string& directory, std::vector<std::string>& names) override {
+        return Fails(Call::ListDirectory) ? -1 : FileOps::ListDirectory(directory, names);
+    }
     int CreateTemp(std::string& pathTemplate, unsigned mode) override {
         if (Fails(Call::CreateTemp)) return -1;
         return FileOps::CreateTemp(pathTemplate, mode);
@@ -664,17 +726,17 @@ TEST(ListFileRewrite, MakesItsCallsInADurableOrder) {
     EXPECT_EQ(ops.written, scene.newContent);
     EXPECT_EQ(ReadBytes(scene.list.path), scene.newContent);
 
-    // Create, write it all, sync, close, rename over the list, sync the
-    // directory; only then clear away what an earlier rewrite left.
-    std::vector<Call> expected{Call::CreateTemp};
+    // Look at the target and its directory; create, write it all, sync,
+    // close, rename over the list, sync the directory; only then clear away
+    // what an earlier rewrite left.
+    std::vector<Call> expected{Call::LinkStatus, Call::PathStatus, Call::PathStatus,
+                               Call::CreateTemp};
     for (std::size_t i = 0; i < (scene.newContent.size() + 15) / 16; ++i)
         expected.push_back(Call::Write);
-    for (Call c : {Call::Sync, Call::Close, Call::Rename, Call::SyncDirectory, Call::Unlink})
+    for (Call c : {Call::Sync, Call::Close, Call::Rename, Call::SyncDirectory, Call::ListDirectory,
+                   Call::Unlink})
         expected.push_back(c);
-    std::vector<std::string> names, expectedNames;
-    for (Call c : ops.calls) names.push_back(Name(c));
-    for (Call c : expected) expectedNames.push_back(Name(c));
-    EXPECT_EQ(names, expectedNames);
+    EXPECT_EQ(Names(ops.calls), Names(expected));
 }
 
 TEST(ListFileRewrite, AFailingCallLeavesTheOldFileOrReportsTheNewOne) {
@@ -699,7 +761,7 @@ TEST(ListFileRewrite, AFailingCallLeavesTheOldFileOrReportsTheNewOne) {
             const ListFile::RewriteResult result =
                 ListFile(scene.list.path, ops).Rewrite(scene.tables);
 
-            if (failing == Call::Unlink) {
+            if (failing == Call::Unlink || failing == Call::ListDirectory) {
                 // Only the clearing away of an old temporary file failed.
                 EXPECT_TRUE(result) << result.reason;
                 EXPECT_EQ(ReadBytes(scene.list.path), scene.newContent);
@@ -792,7 +854,6 @@ TEST(ListFileRewrite, ALargeListIsWrittenExactlyOrNotAtAll) {
 
     ASSERT_TRUE(tables->DeleteEntry(500));
     const std::string changed = content.substr(0, 500 * 306) + content.substr(501 * 306);
-    ASSERT_EQ(ListFile::Serialize(*tables), changed);
 
     FailingOps counting(0, 4096);
     ASSERT_TRUE(ListFile(list.path, counting).Rewrite(*tables));
@@ -802,13 +863,53 @@ TEST(ListFileRewrite, ALargeListIsWrittenExactlyOrNotAtAll) {
     ASSERT_TRUE(list.file.Load(*tables, Ring(), 197).Ok());
     Save(*tables, "x", "y", "z", 197);  // the list is full: nothing changes
     ASSERT_TRUE(tables->DeleteEntry(0));
-    const std::size_t writes =
-        counting.calls.size() - 5;  // all but create, sync, close, rename, sync
-    for (std::size_t n : {std::size_t{2}, writes / 2, writes}) {
+    std::vector<std::size_t> writes;  // the numbers of the write calls, from 1
+    for (std::size_t i = 0; i < counting.calls.size(); ++i)
+        if (counting.calls[i] == Call::Write) writes.push_back(i + 1);
+    ASSERT_GT(writes.size(), 2u);
+    for (std::size_t n : {writes.front(), writes[writes.size() / 2], writes[writes.size() - 2]}) {
         FailingOps ops(static_cast<int>(n), 4096);
         EXPECT_FALSE(ListFile(list.path, ops).Rewrite(*tables)) << "call " << n;
         EXPECT_EQ(ReadBytes(list.path), changed) << "call " << n;
         EXPECT_EQ(list.dir.Names(), std::vector<std::string>{FileName}) << "call " << n;
+    }
+}
+
+TEST(ListFileLoad, AFailingCallWhileReadingLoadsNothingAndLeavesTheFileAlone) {
+    // Which calls a load makes, reading 16 bytes at a time.
+    std::vector<Call> sequence;
+    {
+        ListDir list;
+        WriteBytes(list.path, OldContent);
+        EntryTables tables;
+        FailingOps counting(0);
+        ASSERT_TRUE(ListFile(list.path, counting).Load(tables, Ring(), 197).Ok());
+        sequence = counting.calls;
+    }
+    ASSERT_GE(std::count(sequence.begin(), sequence.end(), Call::Read), 3);
+
+    for (std::size_t n = 1; n <= sequence.size(); ++n) {
+        const Call failing = sequence[n - 1];
+        SCOPED_TRACE(testing::Message() << "call " << n << " (" << Name(failing) << ") fails");
+        ListDir list;
+        WriteBytes(list.path, OldContent);
+        EntryTables tables;
+        list.Load(tables, 197);  // what an earlier unlock loaded
+        FailingOps ops(static_cast<int>(n));
+        const ListFile::LoadResult result = ListFile(list.path, ops).Load(tables, Ring(), 197);
+        if (failing == Call::Close) {
+            // Everything had been read.
+            EXPECT_EQ(result.outcome, Outcome::Complete);
+            EXPECT_EQ(tables.LastRow(), 1);
+            continue;
+        }
+        EXPECT_EQ(result.outcome, Outcome::ReadFailed);
+        EXPECT_TRUE(Contains(result.reason, std::strerror(EIO))) << result.reason;
+        EXPECT_FALSE(tables.Loaded());
+        EXPECT_EQ(tables.LastRow(), -1);
+        Save(tables, "neu", "u", "p", 197);
+        EXPECT_FALSE(list.file.Rewrite(tables));
+        EXPECT_EQ(ReadBytes(list.path), OldContent);
     }
 }
 
@@ -854,5 +955,34 @@ TEST(ListFilePath, WinDirOrElseThePerUserDataDirectory) {
         EXPECT_EQ(ListFile::Path().string(), c.expected)
             << "WinDir " << c.winDir.value_or("(unset)") << ", XDG_DATA_HOME "
             << c.xdgDataHome.value_or("(unset)") << ", HOME " << c.home.value_or("(unset)");
+    }
+}
+
+TEST(ListFilePath, WithoutAnAbsoluteHomeOrAccountDirectoryTheRoot) {
+    class Account : public FileOps {
+    public:
+        std::optional<std::string> home;
+        std::string account;
+        std::optional<std::string> Environment(const std::string& name) override {
+            return name == "HOME" ? home : std::nullopt;
+        }
+        std::string AccountHome() override { return account; }
+    } ops;
+    struct Case {
+        std::optional<std::string> home;
+        std::string account, expected;
+    };
+    const std::vector<Case> cases = {
+        {"/h", "/a", "/h/.local/share/riegelkammer/RegeditX.dll"},
+        {std::nullopt, "/a", "/a/.local/share/riegelkammer/RegeditX.dll"},
+        {"h", "/a", "/a/.local/share/riegelkammer/RegeditX.dll"},
+        {std::nullopt, "", "/.local/share/riegelkammer/RegeditX.dll"},
+        {"h", "a", "/.local/share/riegelkammer/RegeditX.dll"},
+    };
+    for (const Case& c : cases) {
+        ops.home = c.home;
+        ops.account = c.account;
+        EXPECT_EQ(ListFile::Path(ops).string(), c.expected)
+            << "HOME " << c.home.value_or("(unset)") << ", account " << c.account;
     }
 }

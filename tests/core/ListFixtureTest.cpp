@@ -59,7 +59,8 @@ TEST(ListFixture, AListSavedUnderKey197ReadsBackUnchanged) {
     ASSERT_EQ(file.Load(typed, Ring(), 197).outcome, ListFile::LoadResult::Outcome::Complete);
     for (int i = 0; i < 4; ++i) ASSERT_TRUE(typed.DeleteEntry(0));
     for (const Entry& e : Plain) testsupport::Save(typed, e.name, e.user, e.password, 197);
-    EXPECT_EQ(ListFile::Serialize(typed), bytes);
+    ASSERT_TRUE(file.Rewrite(typed));
+    EXPECT_EQ(ReadBytes(path), bytes);
 
     ASSERT_TRUE(file.Rewrite(tables));
     EXPECT_EQ(ReadBytes(path), bytes);

@@ -60,13 +60,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     Check(file.Load(*tables, ring, 197).Ok(), "a regular file loads");
     const std::string rest = tables->UnreadRest();
+    const int lastRow = tables->LastRow();
     Check(std::string_view(input).ends_with(rest), "the unread rest is the file's end");
     Check(bool(file.Rewrite(*tables)), "the first rewrite succeeds");
     const std::string once = ReadFile(ListPath());
-    Check(once == ListFile::Serialize(*tables), "the file holds what was serialised");
     Check(std::string_view(once).ends_with(rest), "the rewrite keeps the unread rest");
 
     Check(file.Load(*tables, ring, 197).Ok(), "the rewritten file loads");
+    Check(tables->LastRow() == lastRow, "the rewritten file holds the same rows");
     Check(tables->UnreadRest() == rest, "the rewritten file stops where the original did");
     Check(bool(file.Rewrite(*tables)), "the second rewrite succeeds");
     Check(ReadFile(ListPath()) == once, "rewriting what was loaded is idempotent");

@@ -111,6 +111,19 @@ public:
     }
 };
 
+// A reader that hands out a few bytes of the list, then fails.
+class FailingReads : public FileOps {
+public:
+    long Read(int fd, char* data, std::size_t size) override {
+        if (m_reads++ == 0) return FileOps::Read(fd, data, std::min<std::size_t>(size, 5));
+        errno = EIO;
+        return -1;
+    }
+
+private:
+    int m_reads = 0;
+};
+
 }  // namespace
 
 class Form1Test : public QObject {
@@ -756,6 +769,23 @@ private slots:
         QCOMPARE(d.Combo1()->count(), 0);
         d.Click(d.Button("Command2"));
         QCOMPARE(ShownTexts(), (QStringList{failure, failure}));
+    }
+
+    void readFailingPartWayIsReportedAndStaysLocked() {
+        ListDir dir;
+        dir.Write(FixtureList());
+        FailingReads ops;
+        FormDriver d(dir.Path(), ops);
+        d.Type(QStringLiteral("abc"));
+        d.Key(Qt::Key_Tab);
+        const QString failure = QStringLiteral("Die Liste konnte nicht gelesen werden.\n") +
+                                dir.Path() + QLatin1Char('\n') +
+                                QString::fromLocal8Bit(strerror(EIO));
+        QCOMPARE(ShownTexts(), QStringList{failure});
+        QVERIFY(!d.form().IsUnlocked());
+        QVERIFY(d.Text(1)->isEnabled());
+        QCOMPARE(d.Combo1()->count(), 0);
+        QCOMPARE(dir.Read(), FixtureList());
     }
 
     void clicksDuringALoadDoNothing() {
