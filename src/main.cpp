@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/CoreDumps.h"
 #include "store/ListFile.h"
 #include "window/Form1.h"
 #include "window/Pictures.h"
@@ -31,6 +32,9 @@ bool DisplayMissing() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before anything is deciphered: a crash must not write the list to disk.
+    if (!platform::ForbidCoreDumps())
+        std::fprintf(stderr, "riegelkammer: core dumps could not be switched off\n");
     if (DisplayMissing()) {
         std::fprintf(stderr,
                      "riegelkammer: there is no display to show the window on.\n"
