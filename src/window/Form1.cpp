@@ -43,6 +43,12 @@ namespace {
 const QString EntryTip = QStringLiteral(
     "Tritt ein Schreibfehler auf, löschen Sie das ganze Wort und beginnen Sie erneut.");
 
+// Empties a field so that nothing of its text comes back: clear() is an edit
+// that undo (Ctrl+Z, the context menu) reverses, setText() drops the history.
+void Empty(QLineEdit* field) {
+    field->setText(QString());
+}
+
 QColor ColourOf(std::uint32_t value) {
     return QColor(RedOf(value), GreenOf(value), BlueOf(value));
 }
@@ -443,7 +449,7 @@ void Form1::SaveEntry() {
     // Refilled even when the rewrite failed, so that a list index is always
     // a row; the entry stays in memory for the next rewrite.
     FillNameList();
-    for (QLineEdit* field : {m_text3, m_text4, m_text5, m_text2, m_text6}) field->clear();
+    for (QLineEdit* field : {m_text3, m_text4, m_text5, m_text2, m_text6}) Empty(field);
     if (!written) MessageBox::Critical(this, FileFailure(RewriteFailedMessage, written.reason));
 }
 
@@ -455,8 +461,8 @@ void Form1::DeleteEntry() {
     Tables().DeleteEntry(row);
     const ListFile::RewriteResult written = m_listFile.Rewrite(Tables());
     FillNameList();
-    m_text2->clear();
-    m_text6->clear();
+    Empty(m_text2);
+    Empty(m_text6);
     if (!written) MessageBox::Critical(this, FileFailure(RewriteFailedMessage, written.reason));
 }
 
@@ -464,12 +470,12 @@ void Form1::ChangeUser() {
     if (m_loading) return;
     m_text1->setEnabled(true);
     m_text1->setFocus(Qt::OtherFocusReason);
-    m_text1->clear();
+    Empty(m_text1);
     m_masterKey.Reset();
     SetText1Unlocked(false);
     m_combo1->setCurrentIndex(-1);
-    m_text2->clear();
-    m_text6->clear();
+    Empty(m_text2);
+    Empty(m_text6);
     m_unlocked = false;
 }
 
