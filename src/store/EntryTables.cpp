@@ -22,12 +22,10 @@ void EntryTables::ClearRowsFrom(int first) {
 }
 
 std::optional<int> EntryTables::FindFreeRow() const {
-    // A loaded row whose cipher name holds no alphabet symbol (a hand-edited
-    // file) deciphers to an empty name too; it is still an entry, not room.
-    for (int r = 0; r < Rows; ++r) {
-        if (m_plainTable[0][r].empty() && (r > m_lastRow || m_cipherTable[0][r].empty())) return r;
-    }
-    return std::nullopt;
+    // Every row up to LastRow is an entry, a row without a program name too:
+    // its user name and password would be lost if a save took its place.
+    if (m_lastRow + 1 >= Rows) return std::nullopt;
+    return m_lastRow + 1;
 }
 
 std::optional<int> EntryTables::AddEntry(const std::string& name, const std::string& user,

@@ -1,7 +1,7 @@
 #pragma once
 // The entries in memory, twice: as stored in the list file (enciphered) and
-// deciphered for display. Rows 0 to LastRow are the entries; a row whose
-// program name is empty (plain and cipher) is free, as is every row above LastRow.
+// deciphered for display. Rows 0 to LastRow are the entries, those without
+// a program name included; the rows above LastRow are free.
 
 #include <array>
 #include <optional>

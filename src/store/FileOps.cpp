@@ -31,7 +31,7 @@ void Fill(const struct stat& st, FileOps::FileInfo& info) {
 }  // namespace
 
 int FileOps::OpenForReading(const std::string& path) {
-    return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
 }
 
 int FileOps::FileStatus(int fd, FileInfo& info) {
@@ -77,6 +77,10 @@ int FileOps::MakeDirectory(const std::string& path, unsigned mode) {
     return ::mkdir(path.c_str(), static_cast<mode_t>(mode));
 }
 
+int FileOps::ChangeMode(const std::string& path, unsigned mode) {
+    return ::chmod(path.c_str(), static_cast<mode_t>(mode));
+}
+
 int FileOps::ListDirectory(const std::string& directory, std::vector<std::string>& names) {
     DIR* dir = ::opendir(directory.c_str());
     if (dir == nullptr) return -1;
@@ -107,6 +111,10 @@ std::string FileOps::AccountHome() {
         buffer.resize(buffer.size() * 2);
     if (found == nullptr || found->pw_dir == nullptr) return {};
     return found->pw_dir;
+}
+
+unsigned FileOps::AccountId() {
+    return ::geteuid();
 }
 
 int FileOps::CreateTemp(std::string& pathTemplate, unsigned mode) {

@@ -27,7 +27,9 @@ public:
 
     virtual ~FileOps() = default;
 
-    // Reading. OpenForReading returns a descriptor.
+    // Reading. OpenForReading returns a descriptor. It never blocks (a FIFO
+    // without a writer, a device) and never follows a symbolic link at path
+    // itself.
     virtual int OpenForReading(const std::string& path);
     virtual int FileStatus(int fd, FileInfo& info);
     // Reads up to size bytes; returns how many (0 at the end), or -1.
@@ -39,6 +41,8 @@ public:
     // Where a symbolic link points, as written in the link.
     virtual int ReadLink(const std::string& path, std::string& target);
     virtual int MakeDirectory(const std::string& path, unsigned mode);
+    // Sets the permission bits exactly, whatever the umask.
+    virtual int ChangeMode(const std::string& path, unsigned mode);
     // The names in a directory, without "." and "..".
     virtual int ListDirectory(const std::string& directory, std::vector<std::string>& names);
 
@@ -46,6 +50,8 @@ public:
     virtual std::optional<std::string> Environment(const std::string& name);
     // The home directory of the user's account; empty when there is none.
     virtual std::string AccountHome();
+    // The account the program's files belong to (the effective user id).
+    virtual unsigned AccountId();
 
     // Writing. CreateTemp makes a new, unique file from a template ending in
     // "XXXXXX" (which is replaced by the name chosen) with the given

@@ -3,6 +3,7 @@
 // Windows-1252, CR LF after every line. Read whole at every unlock, rewritten
 // whole (atomically) after every save and delete.
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -16,6 +17,20 @@ class ListFile {
 public:
     using Pump = std::function<void()>;
 
+    // A list larger than this is not read: it cannot be a list the program
+    // wrote (1,001 rows), and reading it could exhaust the memory.
+    static constexpr std::uint64_t MaxSize = std::uint64_t{1} << 30;
+
+    // Why a load or a rewrite would not touch the file, where it is not a
+    // failing system call.
+    enum class Refusal {
+        None,
+        NotRegular,   // a FIFO, a device, a socket, a directory
+        TooLarge,     // larger than MaxSize, or grew past it while read
+        ForeignLink,  // a link of another account in a directory others can write to
+        ForeignFile,  // a list file of another account in a directory others can write to
+    };
+
     struct LoadResult {
         enum class Outcome {
             Complete,          // every line loaded (or no file: an empty list)
@@ -26,12 +41,17 @@ public:
         Outcome outcome = Outcome::Complete;
         int line = -1;  // the first line not loaded (0-based), when stopped early
         std::string reason;
+        Refusal refusal = Refusal::None;
         bool Ok() const { return outcome != Outcome::ReadFailed; }
     };
 
     struct RewriteResult {
         bool ok = false;
-        std::string reason;  // why it failed; empty on success
+        std::string reason;  // why it failed, or why it may not be durable
+        // false when the new list is in place but the directory could not be
+        // synced: a power loss may still bring the old list back.
+        bool durable = true;
+        Refusal refusal = Refusal::None;
         explicit operator bool() const { return ok; }
     };
 

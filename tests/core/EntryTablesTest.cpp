@@ -159,21 +159,22 @@ TEST(EntryTables, DeleteEntry) {
     }
 }
 
-TEST(EntryTables, AnEntryWithAnEmptyNameLeavesItsRowFree) {
+// A row without a program name is an entry like any other: a save never
+// takes its place, so its user name and password are not lost.
+TEST(EntryTables, AnEntryWithAnEmptyNameKeepsItsRow) {
     EntryTables tables;
     EXPECT_EQ(Save(tables, "", "", "", Key), 0);
     EXPECT_EQ(tables.LastRow(), 0);
-    EXPECT_EQ(Save(tables, "", "only", "user", Key), 0);
-    EXPECT_EQ(tables.Entry(0).user, "only");
-    EXPECT_EQ(Save(tables, "named", "u", "p", Key), 0);
-    EXPECT_EQ(Save(tables, "next", "u", "p", Key), 1);
+    EXPECT_EQ(Save(tables, "", "only", "user", Key), 1);
+    EXPECT_EQ(Save(tables, "named", "u", "p", Key), 2);
+    EXPECT_EQ(tables.Entry(1).user, "only");
+    EXPECT_EQ(tables.Entry(1).password, "user");
 
-    // A free row up to LastRow is used before any row above it.
-    EXPECT_EQ(Save(tables, "third", "u", "p", Key), 2);
-    ASSERT_TRUE(tables.DeleteEntry(1));
-    EXPECT_EQ(Save(tables, "", "", "", Key), 2);
-    EXPECT_EQ(Save(tables, "fourth", "u", "p", Key), 2);
-    EXPECT_EQ(Names(tables), (std::vector<std::string>{"named", "third", "fourth"}));
+    // After a delete the rows above move down; the next save goes after the last.
+    ASSERT_TRUE(tables.DeleteEntry(0));
+    EXPECT_EQ(Save(tables, "next", "u", "p", Key), 2);
+    EXPECT_EQ(Names(tables), (std::vector<std::string>{"", "named", "next"}));
+    EXPECT_EQ(tables.Entry(0).user, "only");
 }
 
 TEST(EntryTables, KeepsThePlainTextAsTyped) {

@@ -245,18 +245,21 @@ TEST(ListFileLoad, DeciphersEveryRowWithTheKeyInForce) {
     EXPECT_NE(tables.PlainTable(0, 0), "Mail");
 }
 
-// A hand-edited row whose cipher name holds no alphabet symbol shows an empty
-// name, but it is an entry: a save must not take its row.
-TEST(ListFileLoad, ARowWithAnUndecipherableNameIsNotFreeRoom) {
+// Rows that show an empty name (a cipher name without alphabet symbols, an
+// empty one) are entries as the file holds them: a save goes after them.
+TEST(ListFileLoad, RowsWithoutANameAreNotFreeRoom) {
     ListDir list;
-    WriteBytes(list.path, "%%%##u##p\r\n" + Line("Mail", "anna", "geheim1", 197) + "####\r\n");
+    const std::string stored = "%%%##u##p\r\n" + Line("Mail", "anna", "geheim1", 197) + "####\r\n" +
+                               Line("", "otto", "x-42", 197);
+    WriteBytes(list.path, stored);
     EntryTables tables;
     list.Load(tables, 197);
     ASSERT_EQ(tables.PlainTable(0, 0), "");
-    EXPECT_EQ(Save(tables, "Neu", "n", "n", 197), 2);  // the row saved with an empty name
-    EXPECT_EQ(Save(tables, "Neu2", "n", "n", 197), 3);
+    EXPECT_EQ(Save(tables, "Neu", "n", "n", 197), 4);
+    EXPECT_EQ(Save(tables, "Neu2", "n", "n", 197), 5);
     ASSERT_TRUE(list.file.Rewrite(tables));
-    EXPECT_TRUE(ReadBytes(list.path).starts_with("%%%##u##p\r\n"));
+    EXPECT_EQ(ReadBytes(list.path),
+              stored + Line("Neu", "n", "n", 197) + Line("Neu2", "n", "n", 197));
 }
 
 TEST(ListFileLoad, AFileThatCannotBeReadLoadsNothingAndIsNotOverwritten) {
@@ -563,6 +566,7 @@ enum class Call {
     LinkStatus,
     ReadLink,
     MakeDirectory,
+    ChangeMode,
     ListDirectory,
     CreateTemp,
     Write,
@@ -589,6 +593,8 @@ const char* Name(Call call) {
             return "ReadLink";
         case Call::MakeDirectory:
             return "MakeDirectory";
+        case Call::ChangeMode:
+            return "ChangeMode";
         case Call::ListDirectory:
             return "ListDirectory";
         case Call::CreateTemp:
@@ -649,6 +655,9 @@ public:
     }
     int MakeDirectory(const std::string& path, unsigned mode) override {
         return Fails(Call::MakeDirectory) ? -1 : FileOps::MakeDirectory(path, mode);
+    }
+    int ChangeMode(const std::string& path, unsigned mode) override {
+        return Fails(Call::ChangeMode) ? -1 : FileOps::ChangeMode(path, mode);
     }
     int ListDirectory(const std::string& directory, std::vector<std::string>& names) override {
         return Fails(Call::ListDirectory) ? -1 : FileOps::ListDirectory(directory, names);
@@ -767,16 +776,19 @@ TEST(ListFileRewrite, AFailingCallLeavesTheOldFileOrReportsTheNewOne) {
                 EXPECT_EQ(ReadBytes(scene.list.path), scene.newContent);
                 continue;
             }
-            EXPECT_FALSE(result);
             EXPECT_TRUE(Contains(result.reason, std::strerror(ErrorFor(failing)))) << result.reason;
             if (failing == Call::SyncDirectory) {
-                // The rename has happened: the new list is in place, but not known to be durable.
+                // The rename has happened: the new list is in place, and the
+                // rewrite says so, but not that it is durable.
+                EXPECT_TRUE(result);
+                EXPECT_FALSE(result.durable);
                 EXPECT_EQ(ReadBytes(scene.list.path), scene.newContent);
-                EXPECT_EQ(
-                    scene.list.dir.Names(),
-                    (std::vector<std::string>{FileName, Stray}));  // no temporary file of ours
+                // What an earlier rewrite left is cleared away as after any other.
+                EXPECT_EQ(scene.list.dir.Names(), std::vector<std::string>{FileName});
                 continue;
             }
+            EXPECT_FALSE(result);
+            EXPECT_TRUE(result.durable);
             EXPECT_EQ(scene.list.dir.Names(), namesBefore);  // no temporary file of ours is left
             if (oldFile) {
                 EXPECT_EQ(ReadBytes(scene.list.path), OldContent);
