@@ -7,7 +7,8 @@
 void EntryTables::ClearTables() {
     ClearRowsFrom(0);
     m_lastRow = -1;
-    m_unreadRest.clear();
+    m_unreadBytes.reset();
+    m_unreadRest = {};
     m_loaded = false;
 }
 

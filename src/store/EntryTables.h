@@ -4,8 +4,10 @@
 // a program name included; the rows above LastRow are free.
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "store/FieldBuffer.h"
 
@@ -39,7 +41,7 @@ public:
 
     // What the list file held beyond the rows that were loaded, byte for
     // byte; written back after the rows so that no unread line is lost.
-    const std::string& UnreadRest() const { return m_unreadRest; }
+    std::string_view UnreadRest() const { return m_unreadRest; }
     // Whether the tables hold what the list file held. Until then a rewrite
     // would replace the stored list with whatever is in memory.
     bool Loaded() const { return m_loaded; }
@@ -54,6 +56,9 @@ private:
     Table m_cipherTable;
     int m_lastRow = -1;
     int m_dirtyRows = 0;  // rows at and above this hold only empty cells
-    std::string m_unreadRest;
+    // The unread rest views these bytes: the buffer the file was read into,
+    // where the rest is most of it, so that a large rest is never held twice.
+    std::shared_ptr<const char[]> m_unreadBytes;
+    std::string_view m_unreadRest;
     bool m_loaded = false;
 };

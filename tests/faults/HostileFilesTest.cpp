@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
+#include <string_view>
 
 #include "AllocationCounter.h"
 #include "FaultFiles.h"
@@ -63,7 +65,7 @@ TEST(HostileFiles, LoadBoundedAndEveryUnreadLineWrittenBack) {
             EXPECT_EQ(tables->LastRow(), hostile.rows - 1);
             EXPECT_EQ(tables->UnreadRest(), hostile.bytes.substr(hostile.keptFrom));
         }
-        const std::string& rest = tables->UnreadRest();
+        const std::string_view rest = tables->UnreadRest();
         ASSERT_LE(rest.size(), hostile.bytes.size());
         EXPECT_EQ(hostile.bytes.compare(hostile.bytes.size() - rest.size(), rest.size(), rest), 0)
             << "the unread rest is not the file's own end";
@@ -105,4 +107,46 @@ TEST(HostileFiles, ADirectoryInPlaceOfTheFileIsNeitherLoadedNorReplaced) {
     EXPECT_FALSE(ListFile(list).Rewrite(tables).ok);
     EXPECT_TRUE(fs::is_directory(list));
     EXPECT_EQ(ReadFile(list / "inside"), "kept");
+}
+
+// The unread rest is held once: loading takes the file, at most a quarter
+// more, and the rows it loads (their cipher and plain text), never a second
+// copy of a large rest. The rest is kept byte for byte whichever way it is
+// held, and a later load into the same tables replaces it.
+TEST(HostileFiles, TheUnreadRestIsHeldOnce) {
+    TempDir home;
+    const fs::path list = home.Path() / "RegeditX.dll";
+    const std::string malformed = "no separator here\r\n";
+    struct Case {
+        const char* name;
+        std::string rows;  // the lines that load
+        std::string rest;
+    };
+    const Case cases[] = {
+        {"10 MB rest after a full list", ListBytes(1001, 30, 1), ListBytes(110000, 30, 2)},
+        {"10 MB rest after one row", ListBytes(1, 3, 3), malformed + ListBytes(110000, 30, 4)},
+        {"10 MB rest and no row", "", malformed + ListBytes(110000, 30, 5)},
+        {"rest a third of the file", ListBytes(1001, 1000, 6), malformed + ListBytes(500, 1000, 7)},
+        {"small rest after long rows", ListBytes(1001, 1000, 8), malformed},
+    };
+    auto tables = std::make_unique<EntryTables>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string bytes = c.rows + c.rest;
+        WriteFile(list, bytes);
+        // Into the tables that hold the previous case's rest.
+        ASSERT_TRUE(ListFile(list).Load(*tables, Ring(), 197).Ok());
+        EXPECT_EQ(tables->UnreadRest(), c.rest);
+        // Into empty tables, so that no old rest freed meanwhile hides a copy.
+        tables->ClearTables();
+        AllocationCounter::StartPeak();
+        ASSERT_TRUE(ListFile(list).Load(*tables, Ring(), 197).Ok());
+        const std::size_t peak = AllocationCounter::PeakSinceStart();
+        EXPECT_LE(peak, bytes.size() + bytes.size() / 4 + 2 * c.rows.size() + (256 << 10))
+            << "loading " << bytes.size() << " bytes (" << c.rest.size() << " unread) took " << peak
+            << " bytes";
+        EXPECT_EQ(tables->UnreadRest(), c.rest);
+        ASSERT_TRUE(ListFile(list).Rewrite(*tables));
+        EXPECT_EQ(ReadFile(list), bytes);
+    }
 }

@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ofstream(ListPath(), std::ios::binary | std::ios::trunc) << input;
 
     Check(file.Load(*tables, ring, 197).Ok(), "a regular file loads");
-    const std::string rest = tables->UnreadRest();
+    const std::string rest(tables->UnreadRest());
     const int lastRow = tables->LastRow();
     Check(std::string_view(input).ends_with(rest), "the unread rest is the file's end");
     Check(bool(file.Rewrite(*tables)), "the first rewrite succeeds");
