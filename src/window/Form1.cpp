@@ -15,6 +15,10 @@
 #include <QScreen>
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/User32.h"
 #include "window/Cp1252.h"
@@ -28,15 +32,20 @@
 #include "window/Pictures.h"
 #include "window/SymbolValidator.h"
 
-const QString Form1::NotUnlockedMessage =
-    QStringLiteral("Bitte tragen Sie zuerst ihr Hauptpasswort ein.");
-const QString Form1::TooLongMessage = QStringLiteral("Das Hauptpasswort ist zu lang.");
-const QString Form1::ListFullMessage =
-    QStringLiteral("Die Liste ist voll. Bitte löschen Sie zuerst einen Eintrag.");
+namespace {
+
+QString FromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+const QString Form1::NotUnlockedMessage = FromUtf8(Form1Model::NotUnlockedMessage);
+const QString Form1::TooLongMessage = FromUtf8(Form1Model::TooLongMessage);
+const QString Form1::ListFullMessage = FromUtf8(Form1Model::ListFullMessage);
 const QString Form1::DeleteQuestion = QStringLiteral("Soll der Eintrag wirklich gelöscht werden ?");
-const QString Form1::ReadFailedMessage = QStringLiteral("Die Liste konnte nicht gelesen werden.");
-const QString Form1::RewriteFailedMessage =
-    QStringLiteral("Die Liste konnte nicht gespeichert werden.");
+const QString Form1::ReadFailedMessage = FromUtf8(Form1Model::ReadFailedMessage);
+const QString Form1::RewriteFailedMessage = FromUtf8(Form1Model::RewriteFailedMessage);
 
 namespace {
 
@@ -51,10 +60,6 @@ void Empty(QLineEdit* field) {
 
 QColor ColourOf(std::uint32_t value) {
     return QColor(RedOf(value), GreenOf(value), BlueOf(value));
-}
-
-QString FromUtf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 // Positions and sizes are given in twips, 15 to the pixel.
@@ -206,7 +211,7 @@ QStyle* StarMask() {
 }  // namespace
 
 Form1::Form1(std::filesystem::path listPath, FileOps& ops, QWidget* parent)
-    : QWidget(parent), m_listFile(std::move(listPath), ops) {
+    : QWidget(parent), m_model(std::move(listPath), ops) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromLatin1(Title));
     platform::SetWindowClass(*this, WindowClass);
@@ -217,13 +222,12 @@ Form1::Form1(std::filesystem::path listPath, FileOps& ops, QWidget* parent)
     setFont(WindowFont(ClientWidth));
     CreateControls();
 
-    // Start-up: paint the background, fit the drop-down, build the ring; Locked.
+    // Start-up: paint the background, fit the drop-down; Locked.
     m_backgroundSize = size();
     m_background = QImage(1, height(), QImage::Format_RGB32);
     m_background.fill(ColourOf(BaseColour));
     GradientFill(*this, m_background, GradientColour1, GradientColour2, 1);
     FitDropWidth(*m_combo1);
-    m_ring.Build();
     m_text1->setFocus(Qt::OtherFocusReason);
 }
 
@@ -345,35 +349,17 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
 bool Form1::OnKeyPress(const EditControl& control, const QKeyEvent& event) {
     const KeyCode key = KeyCodeOf(event);
     if (key.kind == KeyCode::Kind::None) return false;
-    const bool fieldHadText = !control.edit->text().isEmpty();
-
-    int code = key.code;
-    if (key.kind == KeyCode::Kind::Unencodable) {
-        MessageBox::Critical(this, FromUtf8(SpecialMessage));
-        code = 0;
-    } else {
-        const KeyVerdict verdict = CheckKey(control.field, code);
-        switch (verdict.kind) {
-            case KeyVerdict::Kind::Pass:
-                break;
-            case KeyVerdict::Kind::Refuse:
-                MessageBox::Critical(this, FromUtf8(verdict.message));
-                code = 0;
-                break;
-            case KeyVerdict::Kind::NextField:
-                // Handled after this key press, exactly as a Tab typed then.
-                QCoreApplication::postEvent(
-                    control.edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier));
-                code = 0;
-                break;
-        }
+    const std::optional<int> code =
+        key.kind == KeyCode::Kind::Code ? std::optional<int>(key.code) : std::nullopt;
+    const Form1Model::KeyResult result =
+        m_model.KeyPress(control.field, code, !control.edit->text().isEmpty());
+    if (!result.message.empty()) MessageBox::Critical(this, FromUtf8(result.message));
+    if (result.nextField) {
+        // Handled after this key press, exactly as a Tab typed then.
+        QCoreApplication::postEvent(control.edit,
+                                    new QKeyEvent(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier));
     }
-    if (control.field == EditField::Text1 &&
-        m_masterKey.OnKeyPress(code, fieldHadText) == MasterKey::Press::TooLong) {
-        MessageBox::Critical(this, TooLongMessage);
-        code = 0;
-    }
-    return code == 0;
+    return result.suppress;
 }
 
 void Form1::OnText1FocusOut(const QFocusEvent& event) {
@@ -387,104 +373,88 @@ void Form1::OnText1FocusOut(const QFocusEvent& event) {
 
 void Form1::RefreshBuffer(const EditControl& control) {
     // The validator keeps every character of these fields in the alphabet.
-    const std::string text = Cp1252::Encode(control.edit->text()).value_or(std::string());
-    m_buffers[control.column].NoteKeyRelease(m_ring, text, m_masterKey.Value());
+    m_model.NewEntryTextChanged(control.column,
+                                Cp1252::Encode(control.edit->text()).value_or(std::string()));
 }
 
 void Form1::Unlock() {
-    if (m_loading) return;
-    m_loading = true;
+    if (m_model.Loading()) return;
     m_combo1->clear();
     // Repaint now and then, but take no input: a click on save or delete in
     // the middle would act on a half-loaded list.
     QElapsedTimer sinceRepaint;
     sinceRepaint.start();
     const qint64 interval = m_pumpInterval.count();
-    const ListFile::LoadResult result =
-        m_listFile.Load(Tables(), m_ring, m_masterKey.Value(), [&sinceRepaint, interval] {
-            if (sinceRepaint.elapsed() < interval) return;
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-            sinceRepaint.restart();
-        });
-    m_loading = false;
-    if (!result.Ok()) {
+    const Form1Model::Result result = m_model.Unlock([&sinceRepaint, interval] {
+        if (sinceRepaint.elapsed() < interval) return;
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        sinceRepaint.restart();
+    });
+    if (result.outcome != Form1Model::Result::Outcome::Done) {
         // Stay Locked: leaving Text1 again tries again.
-        m_loadFailure = FileFailure(ReadFailedMessage, result.reason);
-        MessageBox::Critical(this, m_loadFailure);
+        ShowMessage(result.message);
         return;
     }
-    m_loadFailure.clear();
     FillNameList();
     m_text3->setEnabled(true);
     m_text4->setEnabled(true);
     m_text5->setEnabled(true);
     m_text1->setEnabled(false);
     SetText1Unlocked(true);
-    m_unlocked = true;
 }
 
 void Form1::ShowEntry(int index) {
     if (index < 0) return;
-    const EntryTables::Credentials entry = Tables().Entry(index);
+    const EntryTables::Credentials entry = m_model.Entry(index);
     m_text6->setText(Cp1252::Decode(entry.user));
     m_text2->setText(Cp1252::Decode(entry.password));
 }
 
 void Form1::SaveEntry() {
-    if (m_loading) return;
-    // Before the first load the tables are empty, and a rewrite would
-    // replace the stored list with them.
-    if (!m_tables || !m_tables->Loaded()) {
-        MessageBox::Critical(this, m_loadFailure.isEmpty() ? NotUnlockedMessage : m_loadFailure);
-        return;
-    }
     auto bytes = [](const QLineEdit* edit) {
         return Cp1252::Encode(edit->text()).value_or(std::string());
     };
-    if (!Tables().AddEntry(bytes(m_text3), bytes(m_text4), bytes(m_text5), m_buffers)) {
-        MessageBox::Critical(this, ListFullMessage);
-        return;
+    const Form1Model::Result result =
+        m_model.SaveEntry(bytes(m_text3), bytes(m_text4), bytes(m_text5));
+    if (result.NamesChanged()) {
+        // Refilled even when the rewrite failed, so that a list index is
+        // always a row.
+        FillNameList();
+        for (QLineEdit* field : {m_text3, m_text4, m_text5, m_text2, m_text6}) Empty(field);
     }
-    const ListFile::RewriteResult written = m_listFile.Rewrite(Tables());
-    // Refilled even when the rewrite failed, so that a list index is always
-    // a row; the entry stays in memory for the next rewrite.
-    FillNameList();
-    for (QLineEdit* field : {m_text3, m_text4, m_text5, m_text2, m_text6}) Empty(field);
-    if (!written) MessageBox::Critical(this, FileFailure(RewriteFailedMessage, written.reason));
+    ShowMessage(result.message);
 }
 
 void Form1::DeleteEntry() {
-    if (m_loading) return;
+    if (m_model.Loading()) return;
     const int row = m_combo1->currentIndex();
     if (row < 0) return;
     if (!MessageBox::Ask(this, DeleteQuestion)) return;
-    Tables().DeleteEntry(row);
-    const ListFile::RewriteResult written = m_listFile.Rewrite(Tables());
-    FillNameList();
-    Empty(m_text2);
-    Empty(m_text6);
-    if (!written) MessageBox::Critical(this, FileFailure(RewriteFailedMessage, written.reason));
+    const Form1Model::Result result = m_model.DeleteEntry(row);
+    if (result.NamesChanged()) {
+        FillNameList();
+        Empty(m_text2);
+        Empty(m_text6);
+    }
+    ShowMessage(result.message);
 }
 
 void Form1::ChangeUser() {
-    if (m_loading) return;
+    if (!m_model.ChangeUser()) return;
     m_text1->setEnabled(true);
     m_text1->setFocus(Qt::OtherFocusReason);
     Empty(m_text1);
-    m_masterKey.Reset();
     SetText1Unlocked(false);
     m_combo1->setCurrentIndex(-1);
     Empty(m_text2);
     Empty(m_text6);
-    m_unlocked = false;
 }
 
 void Form1::FillNameList() {
     QStringList names;
-    const EntryTables& tables = Tables();
-    names.reserve(tables.LastRow() + 1);
-    for (int row = 0; row <= tables.LastRow(); ++row)
-        names.append(Cp1252::Decode(tables.PlainTable(0, row)));
+    const std::vector<std::string_view> rows = m_model.Names();
+    names.reserve(static_cast<qsizetype>(rows.size()));
+    for (std::string_view name : rows) names.append(Cp1252::Decode(name));
     m_combo1->clear();
     m_combo1->addItems(names);
     m_combo1->setCurrentIndex(-1);
@@ -501,14 +471,8 @@ void Form1::SetText1Unlocked(bool unlocked) {
     m_text1->setPalette(palette);
 }
 
-EntryTables& Form1::Tables() {
-    if (!m_tables) m_tables = std::make_unique<EntryTables>();
-    return *m_tables;
-}
-
-QString Form1::FileFailure(const QString& message, const std::string& reason) const {
-    return message + QLatin1Char('\n') + QString::fromStdString(m_listFile.FilePath().string()) +
-           QLatin1Char('\n') + QString::fromStdString(reason);
+void Form1::ShowMessage(const std::string& message) {
+    if (!message.empty()) MessageBox::Critical(this, FromUtf8(message));
 }
 
 void Form1::Centre() {

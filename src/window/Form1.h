@@ -1,7 +1,7 @@
 #pragma once
-// The one window of the program. It owns the whole state for the run (symbol
-// ring, master key, entry tables, field buffers) and turns clicks, keys and
-// focus changes into the operations of the cipher and the store.
+// The one window of the program: its controls, its background and its
+// questions. Clicks, keys and focus changes become calls of Form1Model, which
+// holds the state for the run; the window shows what they come to.
 //
 // Locked: the master password is being typed into Text1. Unlocked: Text1
 // has lost the focus to another control of this window, and the list file
@@ -16,11 +16,10 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <memory>
+#include <string>
 
-#include "cipher/MasterKey.h"
-#include "cipher/Modul_Glo.h"
-#include "store/Modul_Reg.h"
+#include "store/FileOps.h"
+#include "window/Form1Model.h"
 #include "window/KeyRules.h"
 
 class DropDownList;
@@ -49,12 +48,12 @@ public:
     static const QString ReadFailedMessage;
     static const QString RewriteFailedMessage;
 
-    // The list file is listPath; ops makes its rewrites.
+    // The list file is listPath; ops makes its system calls.
     explicit Form1(std::filesystem::path listPath, FileOps& ops = FileOps::System(),
                    QWidget* parent = nullptr);
     ~Form1() override;
 
-    bool IsUnlocked() const { return m_unlocked; }
+    bool IsUnlocked() const { return m_model.CurrentState() == Form1Model::State::Unlocked; }
     // The gradient painted at start-up over the client area as it was then,
     // kept for the whole run.
     QImage Background() const;
@@ -93,22 +92,13 @@ private:
     void ChangeUser();
     void FillNameList();
     void SetText1Unlocked(bool unlocked);
-    QString FileFailure(const QString& message, const std::string& reason) const;
-    EntryTables& Tables();
+    void ShowMessage(const std::string& message);
 
-    // State for the whole run.
-    SymbolRing m_ring;
-    MasterKey m_masterKey;
-    std::unique_ptr<EntryTables> m_tables;  // made when first needed, not before the first paint
-    EntryTables::Buffers m_buffers;
-    ListFile m_listFile;
+    Form1Model m_model;
 
     // The background's bands span its width, so one column holds all of it.
     QImage m_background;
     QSize m_backgroundSize;
-    bool m_unlocked = false;
-    bool m_loading = false;
-    QString m_loadFailure;  // why the last load failed; empty after a good one
     std::chrono::milliseconds m_pumpInterval{40};
     bool m_shown = false;
     bool m_painted = false;

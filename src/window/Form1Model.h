@@ -1,0 +1,106 @@
+#pragma once
+// What the window does, without the window: the state for the whole run
+// (symbol ring, master key, entry tables, field buffers, list file) and the
+// operations the window's controls trigger. Text is Windows-1252 bytes; what
+// the window must say comes back as UTF-8. Nothing here throws or shows
+// anything: Form1 maps its events to these calls and shows the results.
+//
+// Locked: the master password is being typed. Unlocked: the list file has
+// been loaded with the key it summed. Locked after a change of user: a new
+// master password is being typed, and the list of the last user still stands.
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cipher/MasterKey.h"
+#include "cipher/Modul_Glo.h"
+#include "store/Modul_Reg.h"
+#include "window/KeyRules.h"
+
+class Form1Model {
+public:
+    static constexpr std::string_view NotUnlockedMessage =
+        "Bitte tragen Sie zuerst ihr Hauptpasswort ein.";
+    static constexpr std::string_view TooLongMessage = "Das Hauptpasswort ist zu lang.";
+    static constexpr std::string_view ListFullMessage =
+        "Die Liste ist voll. Bitte löschen Sie zuerst einen Eintrag.";
+    static constexpr std::string_view ReadFailedMessage = "Die Liste konnte nicht gelesen werden.";
+    static constexpr std::string_view RewriteFailedMessage =
+        "Die Liste konnte nicht gespeichert werden.";
+
+    enum class State { Locked, Unlocked, LockedAfterChangeOfUser };
+
+    // What a key press in one of the four fields comes to.
+    struct KeyResult {
+        bool suppress = false;     // the key inserts nothing
+        bool nextField = false;    // move on, as a Tab typed after this key would
+        std::string_view message;  // to show first (UTF-8); empty: none
+    };
+
+    // What an unlock, a save or a delete comes to.
+    struct Result {
+        enum class Outcome {
+            Ignored,     // a load is running; nothing happened
+            Refused,     // nothing changed; message says why
+            Done,        // done, and the list file holds it
+            NotWritten,  // done in memory, but the list file could not be rewritten
+            ReadFailed,  // the list file could not be read; still locked
+        };
+        Outcome outcome = Outcome::Ignored;
+        std::string message;  // to show (UTF-8); empty: none
+        // Whether the names for the list changed.
+        bool NamesChanged() const {
+            return outcome == Outcome::Done || outcome == Outcome::NotWritten;
+        }
+    };
+
+    explicit Form1Model(std::filesystem::path listPath, FileOps& ops = FileOps::System());
+    ~Form1Model();
+
+    State CurrentState() const { return m_state; }
+    // A load is running (the window keeps repainting in the meantime).
+    bool Loading() const { return m_loading; }
+    int MasterKeyValue() const { return m_masterKey.Value(); }
+    const std::filesystem::path& ListPath() const { return m_listFile.FilePath(); }
+
+    // A character key pressed in field, before it is inserted. code is its
+    // Windows-1252 code, or nothing for a character that has none.
+    // fieldHadText: whether the field held text before the key.
+    KeyResult KeyPress(EditField field, std::optional<int> code, bool fieldHadText);
+    // The text of a new-entry field (column 0 program name, 1 user name,
+    // 2 password) after a key was released or the text changed otherwise.
+    void NewEntryTextChanged(int column, std::string_view text);
+
+    // Loads the list with the master key in force. pump runs once per line.
+    Result Unlock(const ListFile::Pump& pump = {});
+    // The user name and password of row; empty for no entry.
+    EntryTables::Credentials Entry(int row) const;
+    // Saves the three texts as typed, with the field buffers' cipher text.
+    Result SaveEntry(const std::string& name, const std::string& user, const std::string& password);
+    // Deletes row; the window has asked first.
+    Result DeleteEntry(int row);
+    // Another person types their master password: a new key, Locked.
+    // false while a load is running.
+    bool ChangeUser();
+
+    // The program names for the list, in row order: the list index is the row.
+    std::vector<std::string_view> Names() const;
+
+private:
+    EntryTables& Tables();
+    Result Rewritten();
+    std::string FileFailure(std::string_view message, const std::string& reason) const;
+
+    SymbolRing m_ring;
+    MasterKey m_masterKey;
+    std::unique_ptr<EntryTables> m_tables;  // made when first needed: 6,006 strings
+    EntryTables::Buffers m_buffers;
+    ListFile m_listFile;
+    State m_state = State::Locked;
+    bool m_loading = false;
+    std::string m_loadFailure;  // why the last load failed; empty after a good one
+};
