@@ -1,0 +1,334 @@
+// The window's model through its own interface: unlock, show, save, delete,
+// change of user, key sums, a refused rewrite and a failed read. The test
+// plays the part of the text fields: it keeps their text, inserts what the
+// model lets through and reports every changed text back.
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "CoreTestSupport.h"
+#include "store/FileOps.h"
+#include "window/Form1Model.h"
+
+using testsupport::ReadBytes;
+using testsupport::RefEncipher;
+using testsupport::TempDir;
+using testsupport::WriteBytes;
+using Outcome = Form1Model::Result::Outcome;
+using State = Form1Model::State;
+
+namespace {
+
+constexpr const char* FileName = "RegeditX.dll";
+
+std::string Line(const std::string& name, const std::string& user, const std::string& password,
+                 int key) {
+    return RefEncipher(name, key) + "##" + RefEncipher(user, key) + "##" +
+           RefEncipher(password, key) + "\r\n";
+}
+
+// "abc": the "a" is not counted, so the key is 98 + 99.
+constexpr int Key197 = 197;
+const std::string Stored = Line("Mailserver", "anna", "Tr0ub4dor&3", Key197) +
+                           Line("Bank", "", "k-4711/Z", Key197) +
+                           Line("Forum", "otto", "x\xDF\x80", Key197);
+
+// The four fields as text controls: they insert a key the model does not
+// suppress and tell the model every new text of a new-entry field.
+struct Fields {
+    explicit Fields(Form1Model& m) : model(m) {}
+
+    Form1Model& model;
+    std::string master;
+    std::vector<std::string> messages;
+    int nextField = 0;
+
+    void Press(EditField field, std::string& text, std::optional<int> code, int column) {
+        const Form1Model::KeyResult result = model.KeyPress(field, code, !text.empty());
+        if (!result.message.empty()) messages.emplace_back(result.message);
+        if (result.nextField) ++nextField;
+        if (result.suppress) return;
+        if (*code == 8) {
+            if (!text.empty()) text.pop_back();
+        } else if (*code >= 32) {
+            text.push_back(static_cast<char>(*code));
+        }
+        if (column >= 0) model.NewEntryTextChanged(column, text);
+    }
+    void TypeMaster(const std::string& keys) {
+        for (char ch : keys) Press(EditField::Text1, master, static_cast<unsigned char>(ch), -1);
+    }
+    // Types keys into an empty new-entry field; returns its text.
+    std::string TypeNew(int column, const std::string& keys) {
+        static constexpr EditField Columns[] = {EditField::Text3, EditField::Text4,
+                                                EditField::Text5};
+        std::string text;
+        for (char ch : keys) Press(Columns[column], text, static_cast<unsigned char>(ch), column);
+        return text;
+    }
+    Form1Model::Result Save(const std::string& name, const std::string& user,
+                            const std::string& password) {
+        const std::string n = TypeNew(0, name), u = TypeNew(1, user), p = TypeNew(2, password);
+        return model.SaveEntry(n, u, p);
+    }
+};
+
+std::vector<std::string> Names(const Form1Model& model) {
+    std::vector<std::string> names;
+    for (std::string_view name : model.Names()) names.emplace_back(name);
+    return names;
+}
+
+// A list directory and a model over it, unlocked with "abc" when there is a list.
+struct Scene {
+    TempDir dir;
+    std::filesystem::path path = dir / FileName;
+    Form1Model model;
+    Fields fields{model};
+
+    explicit Scene(FileOps& ops = FileOps::System()) : model(dir / FileName, ops) {}
+    void Unlock(const std::string& content, const std::string& password = "abc") {
+        WriteBytes(path, content);
+        fields.TypeMaster(password);
+        const Form1Model::Result result = model.Unlock();
+        ASSERT_EQ(result.outcome, Outcome::Done) << result.message;
+    }
+};
+
+// Writes that fail, as on a full disk, until told otherwise.
+class FullDisk : public FileOps {
+public:
+    bool full = true;
+    long Write(int fd, const char* data, std::size_t size) override {
+        if (full) {
+            errno = ENOSPC;
+            return -1;
+        }
+        return FileOps::Write(fd, data, size);
+    }
+};
+
+}  // namespace
+
+TEST(Form1Model, UnlockLoadsTheListWithTheKeyTypedAndShowsEntries) {
+    Scene scene;
+    EXPECT_EQ(scene.model.CurrentState(), State::Locked);
+    EXPECT_TRUE(scene.model.Names().empty());
+    scene.Unlock(Stored);
+    EXPECT_EQ(scene.model.MasterKeyValue(), Key197);
+    EXPECT_EQ(scene.model.CurrentState(), State::Unlocked);
+    EXPECT_EQ(Names(scene.model), (std::vector<std::string>{"Mailserver", "Bank", "Forum"}));
+    EXPECT_EQ(scene.model.Entry(0).user, "anna");
+    EXPECT_EQ(scene.model.Entry(0).password, "Tr0ub4dor&3");
+    EXPECT_EQ(scene.model.Entry(2).password, "x\xDF\x80");
+    EXPECT_EQ(scene.model.Entry(3).user, "");  // no entry
+    EXPECT_TRUE(scene.fields.messages.empty());
+}
+
+TEST(Form1Model, AMissingListUnlocksEmpty) {
+    Scene scene;
+    scene.fields.TypeMaster("abc");
+    EXPECT_EQ(scene.model.Unlock().outcome, Outcome::Done);
+    EXPECT_EQ(scene.model.CurrentState(), State::Unlocked);
+    EXPECT_TRUE(scene.model.Names().empty());
+    EXPECT_FALSE(std::filesystem::exists(scene.path));
+}
+
+TEST(Form1Model, SaveWritesTheTypedEntryUnderTheKeyInForce) {
+    Scene scene;
+    scene.Unlock(Stored);
+    const Form1Model::Result saved = scene.fields.Save("Neu", "k.meier", "S3cret!");
+    EXPECT_EQ(saved.outcome, Outcome::Done);
+    EXPECT_TRUE(saved.message.empty());
+    // "!" is refused in a new entry and inserts nothing.
+    EXPECT_EQ(scene.fields.messages, std::vector<std::string>{std::string(SpecialMessage)});
+    EXPECT_EQ(ReadBytes(scene.path), Stored + Line("Neu", "k.meier", "S3cret", Key197));
+    EXPECT_EQ(Names(scene.model).back(), "Neu");
+
+    // A correction with Backspace leaves the buffers as the final text.
+    EXPECT_EQ(scene.fields.Save("Ab\bcd", "u", "p").outcome, Outcome::Done);
+    EXPECT_TRUE(ReadBytes(scene.path).ends_with(Line("Acd", "u", "p", Key197)));
+}
+
+TEST(Form1Model, SaveIsRefusedBeforeAnUnlockAndWhenTheListIsFull) {
+    {
+        Scene scene;
+        scene.fields.TypeMaster("abc");
+        const Form1Model::Result result = scene.fields.Save("Neu", "u", "p");
+        EXPECT_EQ(result.outcome, Outcome::Refused);
+        EXPECT_EQ(result.message, Form1Model::NotUnlockedMessage);
+        EXPECT_FALSE(std::filesystem::exists(scene.path));
+    }
+    {
+        Scene scene;
+        std::string full;
+        for (int row = 0; row < EntryTables::Rows; ++row) full += "Xa##Xb##Xc\r\n";
+        scene.Unlock(full);
+        const Form1Model::Result result = scene.fields.Save("Neu", "u", "p");
+        EXPECT_EQ(result.outcome, Outcome::Refused);
+        EXPECT_EQ(result.message, Form1Model::ListFullMessage);
+        EXPECT_EQ(ReadBytes(scene.path), full);
+        EXPECT_EQ(scene.model.Names().size(), std::size_t{EntryTables::Rows});
+    }
+}
+
+TEST(Form1Model, DeleteRemovesTheRowAndRewritesTheRest) {
+    Scene scene;
+    scene.Unlock(Stored);
+    EXPECT_EQ(scene.model.DeleteEntry(1).outcome, Outcome::Done);
+    EXPECT_EQ(Names(scene.model), (std::vector<std::string>{"Mailserver", "Forum"}));
+    EXPECT_EQ(ReadBytes(scene.path), Line("Mailserver", "anna", "Tr0ub4dor&3", Key197) +
+                                         Line("Forum", "otto", "x\xDF\x80", Key197));
+    EXPECT_EQ(scene.model.Entry(1).user, "otto");
+
+    // No such row: nothing happens.
+    const std::string before = ReadBytes(scene.path);
+    for (int row : {-1, 2, 1000}) {
+        EXPECT_EQ(scene.model.DeleteEntry(row).outcome, Outcome::Ignored) << row;
+        EXPECT_EQ(ReadBytes(scene.path), before) << row;
+    }
+}
+
+TEST(Form1Model, ChangeOfUserStartsANewKeyAndKeepsTheOtherUsersRows) {
+    Scene scene;
+    scene.Unlock(Stored);
+    ASSERT_TRUE(scene.model.ChangeUser());
+    EXPECT_EQ(scene.model.CurrentState(), State::LockedAfterChangeOfUser);
+    EXPECT_EQ(scene.model.MasterKeyValue(), 0);
+    // The list of the last user stands until the next unlock.
+    EXPECT_EQ(scene.model.Names().size(), 3u);
+
+    scene.fields.master.clear();
+    scene.fields.TypeMaster("xyz");  // 121 + 122
+    EXPECT_EQ(scene.model.MasterKeyValue(), 243);
+    ASSERT_EQ(scene.model.Unlock().outcome, Outcome::Done);
+    EXPECT_EQ(scene.model.CurrentState(), State::Unlocked);
+    EXPECT_NE(Names(scene.model)[0], "Mailserver");  // another key reads other names
+
+    ASSERT_EQ(scene.fields.Save("Zweit", "z", "z").outcome, Outcome::Done);
+    EXPECT_EQ(ReadBytes(scene.path), Stored + Line("Zweit", "z", "z", 243));
+}
+
+TEST(Form1Model, ARefusedRewriteKeepsTheChangeForTheNextOne) {
+    FullDisk disk;
+    Scene scene(disk);
+    scene.Unlock(Stored);
+    const Form1Model::Result result = scene.fields.Save("Neu", "u", "p");
+    EXPECT_EQ(result.outcome, Outcome::NotWritten);
+    EXPECT_TRUE(result.NamesChanged());
+    EXPECT_EQ(result.message, std::string(Form1Model::RewriteFailedMessage) + "\n" +
+                                  scene.path.string() + "\nwrite: " + std::strerror(ENOSPC));
+    EXPECT_EQ(ReadBytes(scene.path), Stored);
+    EXPECT_EQ(Names(scene.model).back(), "Neu");
+
+    EXPECT_EQ(scene.model.DeleteEntry(0).outcome, Outcome::NotWritten);
+    disk.full = false;
+    EXPECT_EQ(scene.fields.Save("Zwei", "v", "q").outcome, Outcome::Done);
+    EXPECT_EQ(ReadBytes(scene.path),
+              Line("Bank", "", "k-4711/Z", Key197) + Line("Forum", "otto", "x\xDF\x80", Key197) +
+                  Line("Neu", "u", "p", Key197) + Line("Zwei", "v", "q", Key197));
+}
+
+TEST(Form1Model, AFailedReadStaysLockedAndRefusesToSave) {
+    Scene scene;
+    std::filesystem::create_directory(scene.path);  // a directory where the list should be
+    scene.fields.TypeMaster("abc");
+    const std::string failure = std::string(Form1Model::ReadFailedMessage) + "\n" +
+                                scene.path.string() + "\n" + std::strerror(EISDIR);
+    const Form1Model::Result result = scene.model.Unlock();
+    EXPECT_EQ(result.outcome, Outcome::ReadFailed);
+    EXPECT_FALSE(result.NamesChanged());
+    EXPECT_EQ(result.message, failure);
+    EXPECT_EQ(scene.model.CurrentState(), State::Locked);
+
+    const Form1Model::Result save = scene.fields.Save("Neu", "u", "p");
+    EXPECT_EQ(save.outcome, Outcome::Refused);
+    EXPECT_EQ(save.message, failure);
+    EXPECT_TRUE(std::filesystem::is_directory(scene.path));
+
+    // Once the list can be read, the next unlock succeeds.
+    std::filesystem::remove(scene.path);
+    WriteBytes(scene.path, Stored);
+    EXPECT_EQ(scene.model.Unlock().outcome, Outcome::Done);
+    EXPECT_EQ(scene.model.CurrentState(), State::Unlocked);
+    EXPECT_EQ(scene.model.Names().size(), 3u);
+}
+
+TEST(Form1Model, NothingActsWhileALoadIsRunning) {
+    Scene scene;
+    WriteBytes(scene.path, Stored);
+    scene.fields.TypeMaster("abc");
+    int pumped = 0;
+    const Form1Model::Result result = scene.model.Unlock([&] {
+        ++pumped;
+        EXPECT_TRUE(scene.model.Loading());
+        EXPECT_EQ(scene.model.Unlock().outcome, Outcome::Ignored);
+        EXPECT_EQ(scene.model.SaveEntry("Neu", "u", "p").outcome, Outcome::Ignored);
+        EXPECT_EQ(scene.model.DeleteEntry(0).outcome, Outcome::Ignored);
+        EXPECT_FALSE(scene.model.ChangeUser());
+    });
+    EXPECT_EQ(pumped, 3);  // once per line
+    EXPECT_EQ(result.outcome, Outcome::Done);
+    EXPECT_FALSE(scene.model.Loading());
+    EXPECT_EQ(scene.model.MasterKeyValue(), Key197);
+    EXPECT_EQ(ReadBytes(scene.path), Stored);
+}
+
+TEST(Form1Model, KeyPressesTellWhatToDo) {
+    struct Case {
+        const char* what;
+        EditField field;
+        std::optional<int> code;
+        bool fieldHadText;
+        bool suppress, nextField;
+        std::string_view message;
+    };
+    const std::vector<Case> cases = {
+        {"a letter", EditField::Text3, 'a', true, false, false, {}},
+        {"Backspace", EditField::Text4, 8, true, false, false, {}},
+        {"Enter moves on", EditField::Text5, 13, true, true, true, {}},
+        {"Enter in the master field", EditField::Text1, 13, true, true, true, {}},
+        {"a space", EditField::Text5, ' ', true, true, false, SpaceMessage},
+        {"#", EditField::Text1, '#', false, true, false, SpecialMessage},
+        {"e acute in a new entry", EditField::Text4, 0xE9, true, true, false, SpecialMessage},
+        {"e acute in the master field", EditField::Text1, 0xE9, true, false, false, {}},
+        {"no Windows-1252 code", EditField::Text1, std::nullopt, true, true, false, SpecialMessage},
+        {"no Windows-1252 code", EditField::Text3, std::nullopt, false, true, false,
+         SpecialMessage},
+        {"no code at all", EditField::Text3, 0, false, true, false, {}},
+    };
+    for (const Case& c : cases) {
+        Scene scene;
+        const Form1Model::KeyResult result = scene.model.KeyPress(c.field, c.code, c.fieldHadText);
+        EXPECT_EQ(result.suppress, c.suppress) << c.what;
+        EXPECT_EQ(result.nextField, c.nextField) << c.what;
+        EXPECT_EQ(result.message, c.message) << c.what;
+        EXPECT_EQ(scene.model.MasterKeyValue(),
+                  c.field == EditField::Text1 && !c.suppress && c.fieldHadText ? *c.code : 0)
+            << c.what;
+    }
+}
+
+TEST(Form1Model, EachFieldKeepsTheKeyInForceWhenItsTextLastChanged) {
+    Scene scene;
+    scene.Unlock(Stored);
+    scene.model.NewEntryTextChanged(0, "ab");  // under 197
+    ASSERT_TRUE(scene.model.ChangeUser());
+    scene.fields.master.clear();
+    scene.fields.TypeMaster("xyz");  // 243
+    scene.model.NewEntryTextChanged(1, "u");
+    scene.model.NewEntryTextChanged(2, "p");
+    scene.model.NewEntryTextChanged(3, "zz");  // no such field: nothing changes
+    scene.model.NewEntryTextChanged(-1, "zz");
+    // The list of the last user is still loaded, so a save goes through.
+    ASSERT_EQ(scene.model.SaveEntry("ab", "u", "p").outcome, Outcome::Done);
+    EXPECT_EQ(ReadBytes(scene.path), Stored + RefEncipher("ab", Key197) + "##" +
+                                         RefEncipher("u", 243) + "##" + RefEncipher("p", 243) +
+                                         "\r\n");
+}
