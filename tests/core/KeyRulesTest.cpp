@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <set>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "CoreTestSupport.h"
+#include "window/Form1Model.h"
 #include "window/KeyRules.h"
 
 using testsupport::Alphabet;
@@ -32,37 +33,24 @@ const char* Name(EditField field) {
     return "?";
 }
 
-// The refused set of every field, and the umlauts refused in the program
-// name field only.
-const std::set<int> SpecialSet = {33, 34, 35,  36,  37,  39,  44,  59,  60,  61,  62,  91,  93,
-                                  94, 96, 123, 124, 125, 126, 167, 176, 180, 181, 228, 246, 252};
-const std::set<int> CapitalUmlauts = {196, 214, 220};
-
 bool InAlphabet(int code) {
     return Alphabet().find(static_cast<char>(code)) != std::string::npos;
 }
+
+// Worked out by hand from the rule in words. The master field refuses the
+// space and these characters, and passes every other code from 0 to 255:
+// ! " # $ % ' , ; < = > [ ] ^ ` { | } ~ § ° ´ µ ä ö ü
+const std::string MasterRefuses = "!\"#$%',;<=>[]^`{|}~\xA7\xB0\xB4\xB5\xE4\xF6\xFC";
+// A new-entry field passes only these characters (the alphabet without "!",
+// which the set above refuses); of the codes that insert no character, it
+// passes the control codes and DEL, moves on at Enter and refuses the space.
+const std::string NewEntryPasses =
+    "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz&()*+-./:?@\\_\xDF\x80";
 
 struct Expected {
     Kind kind;
     const char* message;  // nullptr: no message
 };
-
-// The rule in words: Backspace passes, Enter moves on, a space is refused
-// with its own message, the special set with the other; the new-entry
-// fields also refuse every character the cipher alphabet lacks (control
-// codes 1 to 31 and DEL insert no character). A code outside 0 to 255 is
-// no Windows-1252 character at all and is refused.
-Expected ExpectedVerdict(EditField field, int code) {
-    if (code == 8) return {Kind::Pass, nullptr};
-    if (code == 13) return {Kind::NextField, nullptr};
-    if (code == 32) return {Kind::Refuse, Space};
-    if (code < 0 || code > 255) return {Kind::Refuse, Special};
-    if (SpecialSet.count(code)) return {Kind::Refuse, Special};
-    if (field == EditField::Text3 && CapitalUmlauts.count(code)) return {Kind::Refuse, Special};
-    const bool character = code >= 33 && code != 127;
-    if (field != EditField::Text1 && character && !InAlphabet(code)) return {Kind::Refuse, Special};
-    return {Kind::Pass, nullptr};
-}
 
 void ExpectVerdict(EditField field, int code, Expected expected) {
     const KeyVerdict verdict = CheckKey(field, code);
@@ -73,24 +61,6 @@ void ExpectVerdict(EditField field, int code, Expected expected) {
         EXPECT_TRUE(verdict.message.empty()) << Name(field) << " code " << code;
     }
 }
-
-// Types into a field as the window does: a refused key shows its message
-// and inserts nothing; Enter moves on and inserts nothing.
-struct Field {
-    EditField field;
-    std::string text;
-    std::vector<std::string> messages;
-    int nextField = 0;
-
-    void Type(const std::string& keys) {
-        for (char ch : keys) {
-            const KeyVerdict verdict = CheckKey(field, static_cast<unsigned char>(ch));
-            if (verdict.kind == Kind::Refuse) messages.emplace_back(verdict.message);
-            if (verdict.kind == Kind::NextField) ++nextField;
-            if (verdict.kind == Kind::Pass) text.push_back(ch);
-        }
-    }
-};
 
 }  // namespace
 
@@ -144,9 +114,30 @@ TEST(CheckKey, VerdictClassesPerField) {
 }
 
 TEST(CheckKey, EveryCodeOfEveryField) {
+    const Expected pass{Kind::Pass, nullptr};
+    const Expected next{Kind::NextField, nullptr};
+    const Expected space{Kind::Refuse, Space};
+    const Expected special{Kind::Refuse, Special};
+    auto in = [](const std::string& set, int code) {
+        return set.find(static_cast<char>(code)) != std::string::npos;
+    };
+    for (int code = 0; code <= 255; ++code) {
+        const bool insertsNothing = code < 32 || code == 127;
+        const Expected master = code == 13                ? next
+                                : code == 32              ? space
+                                : in(MasterRefuses, code) ? special
+                                                          : pass;
+        const Expected newEntry = code == 13                                   ? next
+                                  : code == 32                                 ? space
+                                  : insertsNothing || in(NewEntryPasses, code) ? pass
+                                                                               : special;
+        ExpectVerdict(EditField::Text1, code, master);
+        for (EditField field : {EditField::Text3, EditField::Text4, EditField::Text5})
+            ExpectVerdict(field, code, newEntry);
+    }
+    // No Windows-1252 character at all.
     for (EditField field : AllFields) {
-        for (int code = -2; code <= 300; ++code)
-            ExpectVerdict(field, code, ExpectedVerdict(field, code));
+        for (int code : {-2, -1, 256, 300, 0x20AC}) ExpectVerdict(field, code, special);
     }
 }
 
@@ -169,22 +160,39 @@ TEST(CheckKey, OnlyStorableCharactersReachTheNewEntryFields) {
     }
 }
 
+// Typing through the window's model: a refused key shows its message and
+// inserts nothing; Enter moves on and inserts nothing.
 TEST(CheckKey, TypingThroughTheRule) {
-    Field password{EditField::Text5, {}, {}};
-    password.Type("a b");
+    struct Typed {
+        std::string text;
+        std::vector<std::string> messages;
+        int nextField = 0;
+    };
+    auto type = [](EditField field, const std::string& keys) {
+        Form1Model model{std::filesystem::path()};  // no list is read here
+        Typed typed;
+        for (char ch : keys) {
+            const Form1Model::KeyResult result =
+                model.KeyPress(field, static_cast<unsigned char>(ch), !typed.text.empty());
+            if (!result.message.empty()) typed.messages.emplace_back(result.message);
+            if (result.nextField) ++typed.nextField;
+            if (!result.suppress) typed.text.push_back(ch);
+        }
+        return typed;
+    };
+
+    const Typed password = type(EditField::Text5, "a b");
     EXPECT_EQ(password.text, "ab");
     EXPECT_EQ(password.messages, std::vector<std::string>{Space});
 
     for (EditField field : AllFields) {
-        Field f{field, {}, {}};
-        f.Type("x#y\r");
-        EXPECT_EQ(f.text, "xy") << Name(field);
-        EXPECT_EQ(f.messages, std::vector<std::string>{Special}) << Name(field);
-        EXPECT_EQ(f.nextField, 1) << Name(field);
+        const Typed typed = type(field, "x#y\r");
+        EXPECT_EQ(typed.text, "xy") << Name(field);
+        EXPECT_EQ(typed.messages, std::vector<std::string>{Special}) << Name(field);
+        EXPECT_EQ(typed.nextField, 1) << Name(field);
     }
 
-    Field name{EditField::Text3, {}, {}};
-    name.Type("M\xC4x\xDF\x80@\\");
+    const Typed name = type(EditField::Text3, "M\xC4x\xDF\x80@\\");
     EXPECT_EQ(name.text, "Mx\xDF\x80@\\");
-    EXPECT_EQ(name.messages.size(), 1u);
+    EXPECT_EQ(name.messages, std::vector<std::string>{Special});
 }

@@ -2,38 +2,38 @@
 
 #include <algorithm>
 #include <climits>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "cipher/MasterKey.h"
+#include "window/Form1Model.h"
 #include "window/KeyRules.h"
 
 namespace {
 
-// The master field as the window runs it: the keyboard rule first, then the
-// key sum, then the field's text changes (Backspace removes the last
-// character, a refused key inserts nothing, control codes insert nothing).
+// The master field as a text control: it inserts what the window's model
+// lets through (Backspace removes the last character, control codes insert
+// nothing) and counts the keys refused as too long.
 struct MasterField {
-    MasterKey key;
+    Form1Model model{std::filesystem::path()};  // no list is read here
     std::string text;
-    int tooLong = 0;  // keys refused because the sum would pass the limit
+    int tooLong = 0;
 
     void Press(int code) {
-        const KeyVerdict verdict = CheckKey(EditField::Text1, code);
-        const int passed = verdict.kind == KeyVerdict::Kind::Pass ? code : 0;
-        if (key.OnKeyPress(passed, !text.empty()) == MasterKey::Press::TooLong) {
-            ++tooLong;
-            return;  // the window refuses the key: the text stays as it was
-        }
-        if (passed == 8) {
+        const Form1Model::KeyResult result = model.KeyPress(EditField::Text1, code, !text.empty());
+        if (result.message == Form1Model::TooLongMessage) ++tooLong;
+        if (result.suppress) return;
+        if (code == 8) {
             if (!text.empty()) text.pop_back();
-        } else if (passed >= 32) {
-            text.push_back(static_cast<char>(passed));
+        } else if (code >= 32) {
+            text.push_back(static_cast<char>(code));
         }
     }
     void Type(const std::string& keys) {
         for (char ch : keys) Press(static_cast<unsigned char>(ch));
     }
+    int Key() const { return model.MasterKeyValue(); }
 };
 
 struct SumCase {
@@ -63,42 +63,43 @@ TEST(MasterKey, SumsTheCodesTypedAfterTheFirstCharacter) {
     for (const SumCase& c : cases) {
         MasterField field;
         field.Type(c.keys);
-        EXPECT_EQ(field.key.Value(), c.sum) << c.what;
+        EXPECT_EQ(field.Key(), c.sum) << c.what;
         EXPECT_EQ(field.tooLong, 0) << c.what;
     }
 }
 
-TEST(MasterKey, ResetStartsANewSum) {
+TEST(MasterKey, AChangeOfUserStartsANewSum) {
     MasterField field;
     field.Type("abc");
-    ASSERT_EQ(field.key.Value(), 197);
-    field.key.Reset();
+    ASSERT_EQ(field.Key(), 197);
+    ASSERT_TRUE(field.model.ChangeUser());
+    EXPECT_EQ(field.Key(), 0);
     field.text.clear();
     field.Type("abc");
-    EXPECT_EQ(field.key.Value(), 197);
+    EXPECT_EQ(field.Key(), 197);
 }
 
 TEST(MasterKey, RefusesACodeThatWouldPassTheLimitAndAddsNothing) {
     // 80 times "z" after the uncounted first key: 9760; "C" (67) reaches 9827.
     MasterField field;
     field.Type("a" + std::string(80, 'z') + "C");
-    ASSERT_EQ(field.key.Value(), 9827);
+    ASSERT_EQ(field.Key(), 9827);
     ASSERT_EQ(field.tooLong, 0);
     const std::string shown = field.text;
 
     field.Press('a');
     EXPECT_EQ(field.tooLong, 1);
-    EXPECT_EQ(field.key.Value(), 9827);
+    EXPECT_EQ(field.Key(), 9827);
     EXPECT_EQ(field.text, shown);
 
     field.Press('\b');  // 8 more would pass the limit too
     EXPECT_EQ(field.tooLong, 2);
-    EXPECT_EQ(field.key.Value(), 9827);
+    EXPECT_EQ(field.Key(), 9827);
 
     field.Press('%');  // refused by the rule: adds 0, not too long
     field.Press('\r');
     EXPECT_EQ(field.tooLong, 2);
-    EXPECT_EQ(field.key.Value(), 9827);
+    EXPECT_EQ(field.Key(), 9827);
 }
 
 TEST(MasterKey, LimitBoundaries) {
