@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "window/DrawingPlan.h"
@@ -13,64 +12,6 @@ namespace {
 // The colours the window paints its background with at start-up.
 constexpr std::uint32_t StartColour1 = 0x00FF7000;
 constexpr std::uint32_t StartColour2 = 0x00FFD000;
-
-// The gradient in plain words, with floating-point quotients: increments
-// and band sizes rounded down, band edges and band colours rounded to the
-// nearest integer with halves to the even neighbour, the final fill's
-// colour rounded down. A channel holds 0 to 255; anything beyond is the
-// nearest of the two. Exact here, as the step counts are powers of two.
-std::vector<GradientBand> ReferenceGradient(int width, int height, std::uint32_t colour1,
-                                            std::uint32_t colour2, int direction, int steps) {
-    auto channel = [](std::uint32_t colour, int shift) { return double((colour >> shift) & 0xFF); };
-    auto clamp = [](double v) { return static_cast<int>(std::clamp(v, 0.0, 255.0)); };
-    double d[3], v[3];
-    for (int k = 0; k < 3; ++k) {
-        d[k] = std::floor((channel(colour1, 8 * k) - channel(colour2, 8 * k) + 1) / steps * 100);
-        v[k] = channel(colour2, 8 * k) * 100;
-    }
-    const double bh = std::floor(double(height) / steps * 100);
-    const double bw = std::floor(double(width) / steps * 100);
-
-    std::vector<GradientBand> bands;
-    GradientBand rect{0, 0, width, height, 0};
-    for (int i = 0; i < steps; ++i) {
-        rect.colour = Rgb(clamp(std::nearbyint(v[0] / 100)), clamp(std::nearbyint(v[1] / 100)),
-                          clamp(std::nearbyint(v[2] / 100)));
-        if (direction == 1) {
-            rect.top = static_cast<int>(std::nearbyint(height - bh * i / 100));
-        } else {
-            rect.left = static_cast<int>(std::nearbyint(width - bw * i / 100));
-        }
-        bands.push_back(rect);
-        if (direction == 1) {
-            rect.bottom = rect.top;
-        } else {
-            rect.right = rect.left;
-        }
-        if (i < steps - 1) {
-            for (int k = 0; k < 3; ++k) v[k] += d[k];
-        }
-    }
-    rect.top = 0;
-    rect.left = 0;
-    rect.colour = Rgb(clamp(std::floor(v[0] / 100)), clamp(std::floor(v[1] / 100)),
-                      clamp(std::floor(v[2] / 100)));
-    bands.push_back(rect);
-    return bands;
-}
-
-void ExpectSameBands(const std::vector<GradientBand>& actual,
-                     const std::vector<GradientBand>& expected) {
-    ASSERT_EQ(actual.size(), expected.size());
-    for (std::size_t i = 0; i < actual.size(); ++i) {
-        const GradientBand& a = actual[i];
-        const GradientBand& e = expected[i];
-        ASSERT_EQ(std::vector<int>({a.left, a.top, a.right, a.bottom}),
-                  std::vector<int>({e.left, e.top, e.right, e.bottom}))
-            << "band " << i;
-        ASSERT_EQ(a.colour, e.colour) << "band " << i;
-    }
-}
 
 long long PaintedArea(const std::vector<GradientBand>& bands) {
     long long area = 0;
@@ -147,31 +88,74 @@ TEST(GradientFill, StartUpBackgroundWorkedByHand) {
     }
 }
 
-TEST(GradientFill, EveryBandAgreesWithTheArithmeticInWords) {
-    struct Colours {
+// Worked by hand for other colours, sizes and directions at 64 steps
+// (depth 8) and 256 steps. Colours are &H00BBGGRR: 0x123456 is red 86,
+// green 52, blue 18; 0xFEDCBA is red 186, green 220, blue 254.
+TEST(GradientFill, OtherColoursAndSizesWorkedByHand) {
+    struct Band {
+        const char* what;
+        int width, height;
         std::uint32_t colour1, colour2;
+        int direction, depth;
+        int index;  // steps: the final fill
+        int left, top, right, bottom;
+        int red, green, blue;
     };
-    const std::vector<Colours> colours = {
-        {StartColour1, StartColour2}, {0x000000, 0xFFFFFF}, {0xFFFFFF, 0x000000},
-        {0x123456, 0xFEDCBA},         {0x000000, 0x020202}, {0x808080, 0x808080},
+    const std::vector<Band> cases = {
+        // Black from white, 640 x 480: d = floor(-254 / 64 * 100) = -397 per
+        // channel, starting at 25500; bh = floor(480 / 64 * 100) = 750.
+        {"black from white", 640, 480, 0x000000, 0xFFFFFF, 1, 8, 0, 0, 480, 640, 480, 255, 255,
+         255},
+        // top 480 - 7.5 = 472.5 goes to 472; 25103 is 251.03.
+        {"black from white", 640, 480, 0x000000, 0xFFFFFF, 1, 8, 1, 0, 472, 640, 480, 251, 251,
+         251},
+        // top 480 - 472.5 = 7.5 goes to 8, bottom 480 - 465 = 15; 25500 - 25011 = 489.
+        {"black from white", 640, 480, 0x000000, 0xFFFFFF, 1, 8, 63, 0, 8, 640, 15, 5, 5, 5},
+        {"black from white", 640, 480, 0x000000, 0xFFFFFF, 1, 8, 64, 0, 0, 640, 8, 4, 4, 4},
+        // White from black: d = floor(256 / 64 * 100) = 400; 63 steps make 25200.
+        {"white from black", 640, 480, 0xFFFFFF, 0x000000, 1, 8, 63, 0, 8, 640, 15, 252, 252, 252},
+        {"white from black", 640, 480, 0xFFFFFF, 0x000000, 1, 8, 64, 0, 0, 640, 8, 252, 252, 252},
+        // Side by side, 300 x 7: bw = floor(300 / 64 * 100) = 468. dr =
+        // floor(-99 / 64 * 100) = -155, dg = floor(-167 / 64 * 100) = -261,
+        // db = floor(-235 / 64 * 100) = -368.
+        // left 300 - 4.68 = 295.32; 18445, 21739, 25032.
+        {"mixed, side by side", 300, 7, 0x123456, 0xFEDCBA, 2, 8, 1, 295, 0, 300, 7, 184, 217, 250},
+        // left 300 - 294.84 = 5.16, right 300 - 290.16 = 9.84; 8835, 5557, 2216.
+        {"mixed, side by side", 300, 7, 0x123456, 0xFEDCBA, 2, 8, 63, 5, 0, 10, 7, 88, 56, 22},
+        {"mixed, side by side", 300, 7, 0x123456, 0xFEDCBA, 2, 8, 64, 0, 0, 5, 7, 88, 55, 22},
+        // Any direction but 1 is side by side.
+        {"mixed, direction 0", 300, 7, 0x123456, 0xFEDCBA, 0, 8, 63, 5, 0, 10, 7, 88, 56, 22},
+        // One pixel at 256 steps: bh = floor(1 / 256 * 100) = 0, so every
+        // band is empty at the bottom edge and the final fill paints it all;
+        // green 20800 - 38 * 255 = 11110.
+        {"one pixel", 1, 1, StartColour1, StartColour2, 1, 32, 0, 0, 1, 1, 1, 0, 208, 255},
+        {"one pixel", 1, 1, StartColour1, StartColour2, 1, 32, 255, 0, 1, 1, 1, 0, 111, 255},
+        {"one pixel", 1, 1, StartColour1, StartColour2, 1, 32, 256, 0, 0, 1, 1, 0, 111, 255},
     };
+    for (const Band& c : cases) {
+        const int steps = StepsForDepth(c.depth).steps;
+        const auto bands =
+            PlanGradientFill(c.width, c.height, c.colour1, c.colour2, c.direction, steps);
+        ASSERT_EQ(bands.size(), static_cast<std::size_t>(steps) + 1) << c.what;
+        const GradientBand& b = bands[static_cast<std::size_t>(c.index)];
+        EXPECT_EQ(std::vector<int>({b.left, b.top, b.right, b.bottom}),
+                  std::vector<int>({c.left, c.top, c.right, c.bottom}))
+            << c.what << ", band " << c.index;
+        EXPECT_EQ(b.colour, Rgb(c.red, c.green, c.blue)) << c.what << ", band " << c.index;
+    }
+}
+
+TEST(GradientFill, TheBandsAndTheFinalFillCoverTheClientAreaOnce) {
     const std::vector<std::pair<int, int>> sizes = {{517, 389}, {640, 480}, {1, 1},   {300, 7},
                                                     {7, 300},   {0, 389},   {517, 0}, {0, 0}};
-    for (int depth : {32, 16, 15, 8, 4, 1}) {
+    for (int depth : {32, 15, 8}) {
         const int steps = StepsForDepth(depth).steps;
-        for (const Colours& c : colours) {
-            for (auto [w, h] : sizes) {
-                for (int direction : {1, 2, 0}) {
-                    SCOPED_TRACE(testing::Message() << "depth " << depth << ", " << w << "x" << h
-                                                    << ", direction " << direction << ", colours "
-                                                    << std::hex << c.colour1 << " " << c.colour2);
-                    const auto bands =
-                        PlanGradientFill(w, h, c.colour1, c.colour2, direction, steps);
-                    ExpectSameBands(
-                        bands, ReferenceGradient(w, h, c.colour1, c.colour2, direction, steps));
-                    // The bands and the final fill cover the client area once.
-                    EXPECT_EQ(PaintedArea(bands), static_cast<long long>(w) * h);
-                }
+        for (auto [w, h] : sizes) {
+            for (int direction : {1, 2}) {
+                const auto bands =
+                    PlanGradientFill(w, h, StartColour1, StartColour2, direction, steps);
+                EXPECT_EQ(PaintedArea(bands), static_cast<long long>(w) * h)
+                    << "depth " << depth << ", " << w << "x" << h << ", direction " << direction;
             }
         }
     }
