@@ -22,7 +22,7 @@
 
 namespace testsupport {
 
-// The one ring of a run, built as the window builds it at start-up.
+// One ring for all tests, built once.
 inline const SymbolRing& Ring() {
     static const SymbolRing ring = [] {
         SymbolRing r;
@@ -108,10 +108,10 @@ inline std::string RefDecipher(std::string_view cipher, long long key) {
     return RefSearch(key)(cipher);
 }
 
-// ---- Typing into the new-entry fields ----
+// ---- Field buffers and entries for store tests ----
+// (How the window's keys reach the buffers is Form1Model's, tested there.)
 
-// Releases a key after each of the field texts in turn, as the window does
-// after every key release.
+// Notes each of the field texts in turn, as after a key release each.
 inline void Type(FieldBuffer& buffer, const std::vector<std::string>& textsAfterEachKey, int key) {
     for (const std::string& text : textsAfterEachKey) buffer.NoteKeyRelease(Ring(), text, key);
 }
@@ -133,7 +133,7 @@ inline EntryTables::Buffers TypedBuffers(std::string_view name, std::string_view
     return buffers;
 }
 
-// Saves one entry the way the window does: typed into fresh buffers.
+// Adds one entry with fresh buffers holding its texts typed under key.
 inline std::optional<int> Save(EntryTables& tables, const std::string& name,
                                const std::string& user, const std::string& password, int key) {
     return tables.AddEntry(name, user, password, TypedBuffers(name, user, password, key));
