@@ -20,8 +20,3 @@ std::string FieldBuffer::CipherTextOf(int length) const {
     }
     return out;
 }
-
-std::string_view FieldBuffer::Slot(int position) const {
-    if (position < 1 || position > Slots || m_slots[position] == '\0') return {};
-    return {&m_slots[position], 1};
-}

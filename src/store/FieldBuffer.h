@@ -18,7 +18,6 @@ public:
     void NoteKeyRelease(const SymbolRing& ring, std::string_view fieldText, int key);
     // Slots 1 to length, concatenated (length is capped at 100).
     std::string CipherTextOf(int length) const;
-    std::string_view Slot(int position) const;
 
 private:
     std::array<char, Slots + 1> m_slots{};  // slot 0 unused; '\0' is empty

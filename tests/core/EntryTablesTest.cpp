@@ -20,12 +20,19 @@ namespace {
 
 constexpr int Key = 197;
 
+// "n0", "n1", ...: appended rather than a literal + a temporary, which GCC 12
+// at -O3 takes for an overlapping copy (a false -Wrestrict).
+std::string Numbered(const char* prefix, int n) {
+    std::string text = prefix;
+    text += std::to_string(n);
+    return text;
+}
+
 void ExpectBufferHolds(const FieldBuffer& buffer, const std::string& text, int key,
                        const std::string& what) {
     for (std::size_t p = 1; p <= text.size(); ++p) {
-        EXPECT_EQ(std::string(buffer.Slot(static_cast<int>(p))),
-                  RefEncipher(text.substr(p - 1, 1), key))
-            << what << ", slot " << p;
+        EXPECT_EQ(buffer.CipherTextOf(static_cast<int>(p)), RefEncipher(text.substr(0, p), key))
+            << what << ", slots 1 to " << p;
     }
     const std::string cipher = buffer.CipherTextOf(static_cast<int>(text.size()));
     EXPECT_EQ(cipher, RefEncipher(text, key)) << what;
@@ -89,8 +96,6 @@ TEST(FieldBuffer, HasOneHundredSlotsAndNeverWritesPastThem) {
     FieldBuffer buffer;
     Type(buffer, {text}, Key);
     ExpectBufferHolds(buffer, text.substr(0, 100), Key, "first 100");
-    EXPECT_EQ(buffer.Slot(101), "");
-    EXPECT_EQ(buffer.Slot(0), "");
     EXPECT_EQ(buffer.CipherTextOf(150), RefEncipher(text.substr(0, 100), Key));
     EXPECT_EQ(buffer.CipherTextOf(-5), "");
 }
@@ -145,7 +150,7 @@ TEST(EntryTables, DeleteEntry) {
     for (const Case& c : cases) {
         EntryTables tables;
         for (int i = 0; i < c.entries; ++i) {
-            const std::string n = "n" + std::to_string(i);
+            const std::string n = Numbered("n", i);
             ASSERT_EQ(Save(tables, n, "u" + n, "p" + n, Key), i);
         }
         EXPECT_EQ(tables.DeleteEntry(c.row), c.deleted) << c.entries << "/" << c.row;
@@ -189,7 +194,7 @@ TEST(EntryTables, KeepsThePlainTextAsTyped) {
 TEST(EntryTables, AFullListRefusesASaveAndChangesNothing) {
     auto tables = std::make_unique<EntryTables>();
     for (int r = 0; r < EntryTables::Rows; ++r) {
-        ASSERT_EQ(Save(*tables, "n" + std::to_string(r), "u", "p", Key), r);
+        ASSERT_EQ(Save(*tables, Numbered("n", r), "u", "p", Key), r);
     }
     EXPECT_EQ(tables->LastRow(), 1000);
     EXPECT_EQ(tables->FindFreeRow(), std::nullopt);
@@ -197,9 +202,9 @@ TEST(EntryTables, AFullListRefusesASaveAndChangesNothing) {
     EXPECT_EQ(Save(*tables, "one", "too", "many", Key), std::nullopt);
     EXPECT_EQ(tables->LastRow(), 1000);
     for (int r : {0, 500, 1000}) {
-        EXPECT_EQ(tables->PlainTable(0, r), "n" + std::to_string(r));
+        EXPECT_EQ(tables->PlainTable(0, r), Numbered("n", r));
         EXPECT_EQ(tables->PlainTable(1, r), "u");
-        EXPECT_EQ(tables->CipherTable(0, r), RefEncipher("n" + std::to_string(r), Key));
+        EXPECT_EQ(tables->CipherTable(0, r), RefEncipher(Numbered("n", r), Key));
     }
 
     ASSERT_TRUE(tables->DeleteEntry(0));

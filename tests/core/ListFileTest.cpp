@@ -802,6 +802,76 @@ TEST(ListFileRewrite, AFailingCallLeavesTheOldFileOrReportsTheNewOne) {
     }
 }
 
+TEST(ListFileRewrite, AFailingLookAtALinkOrAMissingDataDirectoryChangesNothing) {
+    struct Case {
+        const char* what;
+        bool link;          // the list is a symbolic link to a file beside it
+        const char* below;  // directories to create between the scratch directory and the list
+    };
+    for (const Case& c : {Case{"link", true, ""}, Case{"no data directory", false, "a/b"}}) {
+        auto prepare = [&](ListDir& list) {
+            const fs::path path = list.dir / c.below / FileName;
+            if (c.link) {
+                WriteBytes(list.dir / "real.list", OldContent);
+                fs::create_symlink("real.list", path);
+            }
+            return path;
+        };
+        // The calls a rewrite makes here before it creates its temporary file.
+        std::vector<Call> before;
+        {
+            ListDir list;
+            const fs::path path = prepare(list);
+            EntryTables tables;
+            ASSERT_TRUE(ListFile(path).Load(tables, Ring(), 197).Ok());
+            FailingOps counting(0);
+            ASSERT_TRUE(ListFile(path, counting).Rewrite(tables)) << c.what;
+            for (Call call : counting.calls) {
+                if (call == Call::CreateTemp) break;
+                before.push_back(call);
+            }
+        }
+        const std::vector<Call> expected =
+            c.link
+                ? std::vector<Call>{Call::LinkStatus, Call::ReadLink, Call::LinkStatus,
+                                    Call::PathStatus, Call::PathStatus}
+                : std::vector<Call>{Call::LinkStatus,    Call::PathStatus,    Call::PathStatus,
+                                    Call::PathStatus,    Call::MakeDirectory, Call::MakeDirectory,
+                                    Call::SyncDirectory, Call::PathStatus};
+        EXPECT_EQ(Names(before), Names(expected)) << c.what;
+
+        for (std::size_t n = 1; n <= before.size(); ++n) {
+            const Call failing = before[n - 1];
+            if (failing == Call::SyncDirectory) continue;  // only makes a new name durable
+            SCOPED_TRACE(testing::Message()
+                         << c.what << ", call " << n << " (" << Name(failing) << ") fails");
+            ListDir list;
+            const fs::path path = prepare(list);
+            EntryTables tables;
+            ASSERT_TRUE(ListFile(path).Load(tables, Ring(), 197).Ok());
+            Save(tables, "neu", "u", "p", 197);
+            FailingOps ops(static_cast<int>(n));
+            const ListFile::RewriteResult result = ListFile(path, ops).Rewrite(tables);
+            if (!c.link && n == 4) {
+                // Only the look at the scratch directory above the missing
+                // ones failed: it is left alone, and the rest is made below it.
+                EXPECT_TRUE(result) << result.reason;
+                EXPECT_EQ(ReadBytes(path), Line("neu", "u", "p", 197));
+                continue;
+            }
+            EXPECT_FALSE(result);
+            EXPECT_FALSE(result.reason.empty());
+            if (c.link) {
+                EXPECT_TRUE(fs::is_symlink(path));
+                EXPECT_EQ(ReadBytes(list.dir / "real.list"), OldContent);
+                EXPECT_EQ(list.dir.Names(), (std::vector<std::string>{FileName, "real.list"}));
+            } else {
+                EXPECT_FALSE(fs::exists(path));
+            }
+        }
+    }
+}
+
 TEST(ListFileRewrite, ShortAndInterruptedWritesStillWriteEverything) {
     // One byte per call, and every third call interrupted by a signal.
     class Stuttering : public FileOps {
