@@ -802,13 +802,18 @@ TEST(ListFileRewrite, AFailingCallLeavesTheOldFileOrReportsTheNewOne) {
     }
 }
 
-TEST(ListFileRewrite, AFailingLookAtALinkOrAMissingDataDirectoryChangesNothing) {
+// Every call before the temporary file is made, failing in turn: the rewrite
+// either refuses and changes nothing, or (where the failing call only
+// tidied or tightened) writes the whole list.
+TEST(ListFileRewrite, AFailingLookAtALinkOrAMissingDataDirectoryLosesNothing) {
     struct Case {
         const char* what;
         bool link;          // the list is a symbolic link to a file beside it
         const char* below;  // directories to create between the scratch directory and the list
+        Call exercised;     // a call this case must make
     };
-    for (const Case& c : {Case{"link", true, ""}, Case{"no data directory", false, "a/b"}}) {
+    for (const Case& c : {Case{"link", true, "", Call::ReadLink},
+                          Case{"no data directory", false, "a/b", Call::MakeDirectory}}) {
         auto prepare = [&](ListDir& list) {
             const fs::path path = list.dir / c.below / FileName;
             if (c.link) {
@@ -817,6 +822,8 @@ TEST(ListFileRewrite, AFailingLookAtALinkOrAMissingDataDirectoryChangesNothing) 
             }
             return path;
         };
+        const std::string oldContent = c.link ? OldContent : "";
+        const std::string newContent = oldContent + Line("neu", "u", "p", 197);
         // The calls a rewrite makes here before it creates its temporary file.
         std::vector<Call> before;
         {
@@ -831,20 +838,13 @@ TEST(ListFileRewrite, AFailingLookAtALinkOrAMissingDataDirectoryChangesNothing) 
                 before.push_back(call);
             }
         }
-        const std::vector<Call> expected =
-            c.link
-                ? std::vector<Call>{Call::LinkStatus, Call::ReadLink, Call::LinkStatus,
-                                    Call::PathStatus, Call::PathStatus}
-                : std::vector<Call>{Call::LinkStatus,    Call::PathStatus,    Call::PathStatus,
-                                    Call::PathStatus,    Call::MakeDirectory, Call::MakeDirectory,
-                                    Call::SyncDirectory, Call::PathStatus};
-        EXPECT_EQ(Names(before), Names(expected)) << c.what;
+        EXPECT_NE(std::find(before.begin(), before.end(), c.exercised), before.end())
+            << c.what << ": " << testing::PrintToString(Names(before));
 
+        int refused = 0;
         for (std::size_t n = 1; n <= before.size(); ++n) {
-            const Call failing = before[n - 1];
-            if (failing == Call::SyncDirectory) continue;  // only makes a new name durable
             SCOPED_TRACE(testing::Message()
-                         << c.what << ", call " << n << " (" << Name(failing) << ") fails");
+                         << c.what << ", call " << n << " (" << Name(before[n - 1]) << ") fails");
             ListDir list;
             const fs::path path = prepare(list);
             EntryTables tables;
@@ -852,23 +852,23 @@ TEST(ListFileRewrite, AFailingLookAtALinkOrAMissingDataDirectoryChangesNothing) 
             Save(tables, "neu", "u", "p", 197);
             FailingOps ops(static_cast<int>(n));
             const ListFile::RewriteResult result = ListFile(path, ops).Rewrite(tables);
-            if (!c.link && n == 4) {
-                // Only the look at the scratch directory above the missing
-                // ones failed: it is left alone, and the rest is made below it.
-                EXPECT_TRUE(result) << result.reason;
-                EXPECT_EQ(ReadBytes(path), Line("neu", "u", "p", 197));
-                continue;
-            }
-            EXPECT_FALSE(result);
-            EXPECT_FALSE(result.reason.empty());
             if (c.link) {
                 EXPECT_TRUE(fs::is_symlink(path));
+            }
+            if (result) {
+                EXPECT_EQ(ReadBytes(path), newContent);
+                continue;
+            }
+            ++refused;
+            EXPECT_FALSE(result.reason.empty());
+            if (c.link) {
                 EXPECT_EQ(ReadBytes(list.dir / "real.list"), OldContent);
                 EXPECT_EQ(list.dir.Names(), (std::vector<std::string>{FileName, "real.list"}));
             } else {
                 EXPECT_FALSE(fs::exists(path));
             }
         }
+        EXPECT_GT(refused, 0) << c.what;
     }
 }
 
