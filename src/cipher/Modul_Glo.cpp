@@ -81,23 +81,14 @@ Decipherer::Decipherer(const SymbolRing& ring, int key) {
 namespace {
 
 // Maps cipher bytes through the table into out; returns the end of what was
-// written. Bytes that map to '\0' contribute nothing. Under the right key
-// every byte of a list maps to a symbol, so the bytes are mapped first, each
-// on its own, and closed up afterwards only where one mapped to nothing.
+// written. Bytes that map to '\0' contribute nothing.
 char* MapScalar(const std::array<char, 256>& table, const char* in, std::size_t size, char* out) {
-    bool dropped = false;
     for (std::size_t i = 0; i < size; ++i) {
         const char plain = table[static_cast<unsigned char>(in[i])];
-        out[i] = plain;
-        dropped |= plain == '\0';
+        *out = plain;
+        out += plain != '\0';
     }
-    if (!dropped) return out + size;
-    char* end = out;
-    for (std::size_t i = 0; i < size; ++i) {
-        *end = out[i];
-        end += out[i] != '\0';
-    }
-    return end;
+    return out;
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
