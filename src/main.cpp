@@ -11,6 +11,7 @@
 #include "store/ListFile.h"
 #include "window/Form1.h"
 #include "window/Pictures.h"
+#include "window/QtTranslation.h"
 
 namespace {
 
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
     // and icon by this id; packaging/ installs them under the same name.
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.riegelkammer.Riegelkammer"));
     QApplication::setWindowIcon(AppIcon());
+    InstallQtTranslation(app);
 
     Form1 form(ListFile::Path());
 

@@ -3,9 +3,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFocusEvent>
-#include <QFontInfo>
-#include <QFontMetrics>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -15,16 +14,21 @@
 #include <QScreen>
 #include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/User32.h"
+#include "window/CaptionFont.h"
+#include "window/Contrast.h"
 #include "window/Cp1252.h"
 #include "window/DropDownList.h"
 #include "window/KeyCodes.h"
 #include "window/LabelButton.h"
+#include "window/LabelButtonAccessible.h"
 #include "window/LineControl.h"
 #include "window/MessageBox.h"
 #include "window/Modul_Fun.h"
@@ -99,93 +103,23 @@ Control* Place(Control* control, const Caption& caption) {
     return Place(control, caption.name, caption.left, caption.top, caption.width, caption.height);
 }
 
-// The system's default family at 8 points (11 pixels at 96 dots per inch),
-// narrowed until every caption fits its rectangle inside the window, since
-// the rectangles were made for a narrow font.
-QFont WindowFont(int clientWidth) {
-    const QFont system = QApplication::font();
-    QFont font = system;
+// The system's default family at 8 points (11 pixels at 96 dots per inch).
+QFont WindowFont() {
+    QFont font = QApplication::font();
     font.setPixelSize(11);
-    auto room = [clientWidth](const Caption& c) {
-        return std::max(1, std::min(c.width / 15, clientWidth - c.left / 15));
-    };
-
-    // Every font looked up and every glyph measured costs start-up time. The
-    // system font is looked up anyway (a line edit lays its text out in it
-    // before it takes the window's): estimate each caption's overflow from
-    // the advances of its characters there, scaled to 11 pixels.
-    const QFontMetrics systemMetrics(system);
-    const double scale = 11.0 / std::max(1, QFontInfo(system).pixelSize());
-    std::array<int, 256> advances;
-    advances.fill(-1);
-    auto advance = [&](QChar ch) {
-        if (ch.unicode() >= advances.size()) return systemMetrics.horizontalAdvance(ch);
-        int& known = advances[ch.unicode()];
-        if (known < 0) known = systemMetrics.horizontalAdvance(ch);
-        return known;
-    };
-    struct Estimate {
-        double overflow;  // need for room as a multiple of the room
-        const Caption* caption;
-    };
-    std::array<Estimate, Captions.size()> estimates;
-    for (std::size_t i = 0; i < Captions.size(); ++i) {
-        int need = 0;
-        for (QChar ch : Captions[i]->text) need += advance(ch);
-        estimates[i] = {need * scale / room(*Captions[i]), Captions[i]};
-    }
-    // The likeliest to overflow first.
-    std::sort(estimates.begin(), estimates.end(),
-              [](const Estimate& a, const Estimate& b) { return a.overflow > b.overflow; });
-    // Shaped as painted: the widest overflow when every caption fits, else
-    // the first overflow above 1. Shaped widths follow the estimates closely
-    // in one font, so the captions left once one is well inside its room by
-    // its estimate and the ratio seen so far need no shaping.
-    auto overflow = [&](const QFont& tried) {
-        const QFontMetrics metrics(tried);
-        double worst = 0;
-        double ratio = 0;  // shaped over estimated, the largest seen
-        for (const Estimate& e : estimates) {
-            if (ratio > 0 && e.overflow * ratio < 0.9) break;
-            const int need = metrics.horizontalAdvance(e.caption->text.toString());
-            const double over = double(need) / room(*e.caption);
-            if (e.overflow > 0) ratio = std::max(ratio, over / e.overflow);
-            worst = std::max(worst, over);
-            if (worst > 1) break;
-        }
-        return worst;
-    };
-
-    // Shape at full width only when kerning and rounding could make it fit.
-    double over = estimates.front().overflow;
-    if (over <= 1.05) {
-        over = overflow(font);
-        if (over <= 1) return font;
-    }
-    // Widths shrink about in proportion to the stretch, so each measurement
-    // predicts the widest stretch that fits; go there, two at a time, until
-    // a stretch fits and the next wider one was seen or predicted not to.
-    // The first guess is one step narrower than the estimate says: where a
-    // family has a narrower face it is often wider than its stretch (DejaVu
-    // Sans Condensed is about 90 % as wide for a nominal 87.5 %), and a guess
-    // that fits at once saves a lookup.
-    constexpr int Narrowest = 60;
-    int fits = 0;      // the widest stretch seen to fit, none yet
-    int misses = 100;  // the narrowest stretch seen not to fit
-    int next = std::max(Narrowest, std::min(98, int(100 / over) / 2 * 2 - 2));
-    while (next > fits && next < misses) {
-        const int stretch = next;
-        font.setStretch(stretch);
-        over = overflow(font);
-        if (over <= 1) {
-            fits = stretch;
-        } else {
-            misses = stretch;
-        }
-        next = std::max(Narrowest, std::min(int(stretch / over) / 2 * 2, misses - 2));
-    }
-    font.setStretch(fits > 0 ? fits : Narrowest);
     return font;
+}
+
+// Room for a caption: its rectangle, inside the window.
+int RoomOf(const Caption& caption, int clientWidth) {
+    return std::max(1, std::min(caption.width / 15, clientWidth - caption.left / 15));
+}
+
+// A caption's text without its colon, as a screen reader names the control it labels.
+QString NameOf(const Caption& caption) {
+    QString text = caption.text.toString();
+    if (text.endsWith(QLatin1Char(':'))) text.chop(1);
+    return text;
 }
 
 // Shows "*" for every character of the master password, whatever the style's own mask.
@@ -219,7 +153,8 @@ Form1::Form1(std::filesystem::path listPath, FileOps& ops, QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     resize(ClientWidth, ClientHeight);
     Centre();
-    setFont(WindowFont(ClientWidth));
+    setFont(WindowFont());
+    LabelButtonAccessible::InstallFactory();
     CreateControls();
 
     // Start-up: paint the background, fit the drop-down; Locked.
@@ -236,13 +171,16 @@ Form1::~Form1() = default;
 void Form1::CreateControls() {
     auto caption = [this](const Caption& item) {
         auto* label = Place(new QLabel(item.text.toString(), this), item);
+        label->setFont(CaptionFont(font(), item.text, RoomOf(item, ClientWidth)));
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         // A label takes clicks without acting on them; they do not reach the window.
         label->installEventFilter(this);
         return label;
     };
     auto button = [this](const Caption& item) {
-        return Place(new LabelButton(item.text.toString(), this), item);
+        auto* label = Place(new LabelButton(item.text.toString(), this), item);
+        label->setFont(CaptionFont(font(), item.text, RoomOf(item, ClientWidth)));
+        return label;
     };
     auto edit = [this](const char* name, int left, int top) {
         return Place(new QLineEdit(this), name, left, top, 2535, 285);
@@ -251,7 +189,8 @@ void Form1::CreateControls() {
     m_captions[0] = caption(Label10);
     m_text1 = Place(new QLineEdit(this), "Text1", 3480, 360, 1935, 285);
     m_label8 = button(Label8);
-    Place(new LineControl(120 / 15, 7080 / 15, 840 / 15, this), "Line1", 120, 840, 6960, 15);
+    m_line1 =
+        Place(new LineControl(120 / 15, 7080 / 15, 840 / 15, this), "Line1", 120, 840, 6960, 15);
     m_captions[1] = caption(Label2);
     m_combo1 = Place(new DropDownList(this), "Combo1", 120, 1440, 2535, 315);
     m_captions[2] = caption(Label7);
@@ -271,7 +210,6 @@ void Form1::CreateControls() {
     m_text1->setEchoMode(QLineEdit::Password);
     m_text1->setStyle(StarMask());
     m_text1->setAttribute(Qt::WA_InputMethodEnabled, false);
-    m_text1Palette = m_text1->palette();
 
     // Display only, for the whole run: never focused, never selected.
     m_text6->setEnabled(false);
@@ -303,11 +241,64 @@ void Form1::CreateControls() {
     setTabOrder(m_text6, m_text2);
     setTabOrder(m_text2, m_command1);
 
+    NameControls();
+    ApplyPalettes();
+    m_command2->SetShortcut(QKeySequence(Qt::ALT | Qt::Key_S));
+    m_label9->SetShortcut(QKeySequence(Qt::ALT | Qt::Key_L));
+    m_label8->SetShortcut(QKeySequence(Qt::ALT | Qt::Key_A));
+
     connect(m_combo1, &QComboBox::activated, this, &Form1::ShowEntry);
     connect(m_command2, &LabelButton::Clicked, this, &Form1::SaveEntry);
     connect(m_label9, &LabelButton::Clicked, this, &Form1::DeleteEntry);
     connect(m_label8, &LabelButton::Clicked, this, &Form1::ChangeUser);
     connect(m_command1, &QPushButton::clicked, this, [] { ExitProgram(); });
+}
+
+void Form1::NameControls() {
+    // Each field is named by the caption above it, and that caption labels it.
+    const std::array<std::pair<QWidget*, const Caption*>, 7> labelled = {{{m_text1, &Label10},
+                                                                          {m_combo1, &Label2},
+                                                                          {m_text6, &Label7},
+                                                                          {m_text2, &Label3},
+                                                                          {m_text3, &Label4},
+                                                                          {m_text4, &Label6},
+                                                                          {m_text5, &Label5}}};
+    for (std::size_t i = 0; i < labelled.size(); ++i) {
+        m_captions[i]->setBuddy(labelled[i].first);
+        labelled[i].first->setAccessibleName(NameOf(*labelled[i].second));
+    }
+    m_text1->setAccessibleName(QStringLiteral("Hauptpasswort"));
+    m_command1->setAccessibleName(QStringLiteral("beenden"));
+}
+
+void Form1::ApplyPalettes() {
+    // The captions and the line sit on the fixed gradient, whatever the
+    // desktop's colours: they keep the light theme's black.
+    for (QWidget* onGradient :
+         std::initializer_list<QWidget*>{m_captions[0], m_captions[1], m_captions[2], m_captions[3],
+                                         m_captions[4], m_captions[5], m_captions[6], m_line1}) {
+        QPalette palette = onGradient->palette();
+        for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            palette.setColor(group, QPalette::WindowText, Qt::black);
+        onGradient->setPalette(palette);
+    }
+    // The fields follow the desktop, with text that reads on their base.
+    const QPalette desktop = palette();
+    for (QWidget* field : std::initializer_list<QWidget*>{m_text3, m_text4, m_text5, m_combo1})
+        field->setPalette(ReadableFieldPalette(desktop));
+    for (QWidget* display : {m_text6, m_text2})
+        display->setPalette(ReadableFieldPalette(desktop, true));
+    QPalette text1 = desktop;
+    if (m_text1Grey) {
+        for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            text1.setColor(group, QPalette::Base, ColourOf(BaseColour));
+    }
+    m_text1->setPalette(ReadableFieldPalette(text1));
+}
+
+void Form1::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && m_command1 != nullptr) ApplyPalettes();
 }
 
 const Form1::EditControl* Form1::EditControlOf(const QObject* object) const {
@@ -349,6 +340,7 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
 bool Form1::OnKeyPress(const EditControl& control, const QKeyEvent& event) {
     const KeyCode key = KeyCodeOf(event);
     if (key.kind == KeyCode::Kind::None) return false;
+    if (key.kind == KeyCode::Kind::Command) return true;  // a shortcut's key, or none
     const std::optional<int> code =
         key.kind == KeyCode::Kind::Code ? std::optional<int>(key.code) : std::nullopt;
     const Form1Model::KeyResult result =
@@ -461,14 +453,8 @@ void Form1::FillNameList() {
 }
 
 void Form1::SetText1Unlocked(bool unlocked) {
-    if (!unlocked) {
-        m_text1->setPalette(m_text1Palette);
-        return;
-    }
-    QPalette palette = m_text1Palette;
-    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-        palette.setColor(group, QPalette::Base, ColourOf(BaseColour));
-    m_text1->setPalette(palette);
+    m_text1Grey = unlocked;
+    ApplyPalettes();
 }
 
 void Form1::ShowMessage(const std::string& message) {

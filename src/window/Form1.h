@@ -8,7 +8,6 @@
 // has been loaded with the key it summed.
 
 #include <QImage>
-#include <QPalette>
 #include <QSize>
 #include <QString>
 #include <QWidget>
@@ -24,6 +23,7 @@
 
 class DropDownList;
 class LabelButton;
+class LineControl;
 class PictureButton;
 class QFocusEvent;
 class QKeyEvent;
@@ -69,6 +69,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     struct EditControl {
@@ -79,6 +80,10 @@ private:
 
     void Centre();
     void CreateControls();
+    // Accessible names, each field labelled by its caption.
+    void NameControls();
+    // Readable colours for the desktop's palette as it is now.
+    void ApplyPalettes();
     const EditControl* EditControlOf(const QObject* object) const;
     // true when the key is suppressed.
     bool OnKeyPress(const EditControl& control, const QKeyEvent& event);
@@ -117,5 +122,6 @@ private:
     PictureButton* m_command1 = nullptr;
     std::array<QLabel*, 7> m_captions{};
     std::array<EditControl, 4> m_edits{};
-    QPalette m_text1Palette;
+    LineControl* m_line1 = nullptr;
+    bool m_text1Grey = false;  // Text1's base is the base colour once unlocked
 };

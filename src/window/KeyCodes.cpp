@@ -6,6 +6,24 @@
 
 KeyCode KeyCodeOf(const QKeyEvent& event) {
     using Kind = KeyCode::Kind;
+    const Qt::KeyboardModifiers mods =
+        event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    switch (event.key()) {
+        case Qt::Key_Shift:
+        case Qt::Key_Control:
+        case Qt::Key_Alt:
+        case Qt::Key_AltGr:
+        case Qt::Key_Meta:
+            return {};
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            return {};  // moves the focus before any field sees it
+        default:
+            break;
+    }
+    // Ctrl+Alt is AltGr where a keyboard has none: its characters count.
+    if (mods == Qt::AltModifier) return {Kind::Command, 0};
+
     switch (event.key()) {
         case Qt::Key_Backspace:
             return {Kind::Code, 8};
@@ -14,16 +32,11 @@ KeyCode KeyCodeOf(const QKeyEvent& event) {
             return {Kind::Code, 13};
         case Qt::Key_Escape:
             return {Kind::Code, 27};
-        case Qt::Key_Tab:
-        case Qt::Key_Backtab:
-            return {};  // moves the focus before any field sees it
         default:
             break;
     }
 
     const QString text = event.text();
-    const Qt::KeyboardModifiers mods =
-        event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     if (mods == Qt::ControlModifier) {
         // xcb delivers U+0001 for Ctrl+A, Qt Test "a": the key decides.
         if (event.key() >= Qt::Key_A && event.key() <= Qt::Key_Z)

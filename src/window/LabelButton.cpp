@@ -1,6 +1,7 @@
 #include "window/LabelButton.h"
 
 #include <QMouseEvent>
+#include <QShortcut>
 
 #include "window/Pictures.h"
 
@@ -14,6 +15,18 @@ LabelButton::LabelButton(const QString& caption, QWidget* parent) : QLabel(capti
     setCursor(HandCursor());
 }
 
+void LabelButton::SetShortcut(const QKeySequence& key) {
+    m_shortcut = key;
+    // Active wherever the focus is in this window, and never a focus of its own.
+    auto* shortcut = new QShortcut(key, this, this, &LabelButton::Press, Qt::WindowShortcut);
+    shortcut->setAutoRepeat(false);
+    setToolTip(QStringLiteral("Tastenkürzel: %1").arg(key.toString(QKeySequence::NativeText)));
+}
+
+void LabelButton::Press() {
+    emit Clicked();
+}
+
 void LabelButton::mousePressEvent(QMouseEvent* event) {
     m_pressed = event->button() == Qt::LeftButton;
     event->accept();
@@ -24,7 +37,7 @@ void LabelButton::mouseReleaseEvent(QMouseEvent* event) {
                        rect().contains(event->position().toPoint());
     m_pressed = false;
     event->accept();
-    if (click) emit Clicked();
+    if (click) Press();
 }
 
 void LabelButton::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -1,6 +1,8 @@
 #include "window/MessageBox.h"
 
+#include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <deque>
 
@@ -17,6 +19,22 @@ Script& State() {
     return script;
 }
 
+// Shows the box until it is answered, then gives the keyboard back to the
+// control that had it, in an active window. A window manager would make
+// the window active again; without one (a bare X server, a kiosk) nothing
+// does, and the keys would go nowhere.
+void Run(QMessageBox& box, const QString& text) {
+    // Read out as a dialog with its text.
+    box.setAccessibleDescription(text);
+    const QPointer<QWidget> focus = QApplication::focusWidget();
+    const QPointer<QWidget> window = box.parentWidget() ? box.parentWidget()->window() : nullptr;
+    box.exec();
+    if (window.isNull() || !window->isVisible()) return;
+    if (!focus.isNull() && focus->window() == window && focus->isEnabled())
+        focus->setFocus(Qt::ActiveWindowFocusReason);
+    window->activateWindow();
+}
+
 }  // namespace
 
 void MessageBox::Critical(QWidget* parent, const QString& text) {
@@ -27,7 +45,7 @@ void MessageBox::Critical(QWidget* parent, const QString& text) {
     QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
-    box.exec();
+    Run(box, text);
 }
 
 bool MessageBox::Ask(QWidget* parent, const QString& text) {
@@ -45,7 +63,7 @@ bool MessageBox::Ask(QWidget* parent, const QString& text) {
     QPushButton* no = box.addButton(QStringLiteral("Nein"), QMessageBox::NoRole);
     box.setDefaultButton(yes);
     box.setEscapeButton(no);
-    box.exec();
+    Run(box, text);
     return box.clickedButton() == yes;
 }
 
