@@ -1,0 +1,263 @@
+// What the window paints can be read: every caption and every field's text
+// against its own background, measured in the painted pixels, with the
+// default palette and with a dark one; and captions at their normal width
+// wherever they fit.
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QHash>
+#include <QLabel>
+#include <QPainter>
+#include <QTest>
+
+#include "FormDriver.h"
+#include "window/Contrast.h"
+#include "window/MessageBox.h"
+
+namespace {
+
+// A dark desktop as many themes make it: light text, dark bases, and a
+// disabled text that does not read on the dark base (3.6:1).
+QPalette DarkPalette() {
+    QPalette dark;
+    auto all = [&dark](QPalette::ColorRole role, QColor colour) {
+        for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            dark.setColor(group, role, colour);
+    };
+    all(QPalette::Window, QColor(0x35, 0x35, 0x35));
+    all(QPalette::WindowText, Qt::white);
+    all(QPalette::Base, QColor(0x2a, 0x2a, 0x2a));
+    all(QPalette::AlternateBase, QColor(0x42, 0x42, 0x42));
+    all(QPalette::Text, Qt::white);
+    all(QPalette::Button, QColor(0x35, 0x35, 0x35));
+    all(QPalette::ButtonText, Qt::white);
+    all(QPalette::Highlight, QColor(0x2a, 0x82, 0xda));
+    all(QPalette::HighlightedText, Qt::white);
+    for (auto role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+        dark.setColor(QPalette::Disabled, role, QColor(0x7f, 0x7f, 0x7f));
+    return dark;
+}
+
+enum class Theme { Default, Dark, DarkAfterStart };
+
+// The most frequent colour of an area: the background a text sits on.
+QRgb CommonColour(const QImage& image, QRect area) {
+    QHash<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) ++counts[image.pixel(x, y)];
+    QRgb common = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            common = it.key();
+        }
+    }
+    return common;
+}
+
+// The contrast of the text painted in an area against the background:
+// the pixel farthest from the background is the text's own colour (the
+// cores of its stems), the rest is smoothing.
+template <class Background>
+double TextContrast(const QImage& image, QRect area, Background background) {
+    double best = 1;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            best = std::max(best, ContrastRatio(QColor(image.pixel(x, y)), background(y)));
+    return best;
+}
+
+// A field's text against the field's own base, inside its frame.
+double FieldContrast(QWidget* field) {
+    const QImage image = field->grab().toImage();
+    const QRect inside = image.rect().adjusted(3, 3, -3, -3);
+    const QColor base(CommonColour(image, inside));
+    return TextContrast(image, inside, [base](int) { return base; });
+}
+
+// Columns from the first to the last that differ from the background.
+int InkWidth(const QImage& image, QRect area, QRgb (*background)(const QImage&, int y)) {
+    int first = -1;
+    int last = -1;
+    for (int x = area.left(); x <= area.right(); ++x) {
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            if (ContrastRatio(QColor(image.pixel(x, y)), QColor(background(image, y))) < 1.5)
+                continue;
+            if (first < 0) first = x;
+            last = x;
+            break;
+        }
+    }
+    return first < 0 ? 0 : last - first + 1;
+}
+
+}  // namespace
+
+class LegibilityTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        MessageBox::SetScripted(true);
+        MessageBox::ClearHistory();
+    }
+    void cleanup() { QApplication::setPalette(m_original); }
+
+    void contrast_data() {
+        QTest::addColumn<Theme>("theme");
+        QTest::newRow("default palette") << Theme::Default;
+        QTest::newRow("dark palette") << Theme::Dark;
+        QTest::newRow("dark palette set while running") << Theme::DarkAfterStart;
+    }
+
+    void contrast() {
+        QFETCH(Theme, theme);
+        if (theme == Theme::Dark) QApplication::setPalette(DarkPalette());
+        ListDir dir;
+        dir.Write(FixtureList());
+        FormDriver d(dir.Path());
+        if (theme == Theme::DarkAfterStart) QApplication::setPalette(DarkPalette());
+        auto readable = [](QWidget* field, const char* state) {
+            const double contrast = FieldContrast(field);
+            QVERIFY2(contrast >= ReadableContrast,
+                     qPrintable(QStringLiteral("%1 %2: %3:1")
+                                    .arg(field->objectName(), QLatin1String(state))
+                                    .arg(contrast)));
+        };
+
+        // Locked: the master password's stars on the window colour.
+        d.Type(QStringLiteral("abc"));
+        readable(d.Text(1), "locked");
+        // The captions on the gradient, and the label-buttons' white beside them.
+        d.form().repaint();
+        const QImage window = d.form().grab().toImage();
+        const QImage gradient = d.form().Background();
+        for (QLabel* label : d.form().findChildren<QLabel*>()) {
+            if (qobject_cast<LabelButton*>(label) != nullptr) continue;  // white, as it must be
+            const QRect area = label->geometry().intersected(window.rect());
+            const double contrast = TextContrast(
+                window, area, [&gradient](int y) { return QColor(gradient.pixel(0, y)); });
+            QVERIFY2(contrast >= ReadableContrast,
+                     qPrintable(QStringLiteral("%1: %2:1").arg(label->text()).arg(contrast)));
+        }
+        // The line, on the gradient too.
+        QWidget* line = d.form().findChild<QWidget*>(QStringLiteral("Line1"));
+        const QColor lineColour(window.pixel(line->geometry().center()));
+        QVERIFY(ContrastRatio(lineColour, QColor(gradient.pixel(0, line->y()))) >=
+                ReadableContrast);
+
+        // Unlocked, an entry chosen, a new one typed: every field holds text.
+        d.Key(Qt::Key_Return);
+        QTRY_VERIFY(d.form().IsUnlocked());
+        d.Key(Qt::Key_Down);
+        QCOMPARE(d.Text(6)->text(), QStringLiteral("anna.berg"));
+        QVERIFY(!d.Text(6)->isEnabled());
+        QVERIFY(!d.Text(2)->isEnabled());
+        d.Click(d.Text(3));
+        d.Type(QStringLiteral("Neu"));
+        d.Click(d.Text(4));
+        d.Type(QStringLiteral("nutzer"));
+        d.Click(d.Text(5));
+        d.Type(QStringLiteral("geheim"));
+        for (int n : {1, 2, 3, 4, 5, 6}) {
+            QVERIFY(!d.Text(n)->text().isEmpty());
+            readable(d.Text(n), "unlocked");
+        }
+        readable(d.Combo1(), "unlocked");
+        // The display fields stay display only.
+        QTest::mouseDClick(d.Text(6), Qt::LeftButton, {}, QPoint(10, 9));
+        QVERIFY(QApplication::focusWidget() != d.Text(6));
+        QVERIFY(!d.Text(6)->hasSelectedText());
+    }
+
+    // "Benutzername:" and every caption that fits keep the normal width;
+    // the others are narrowed just enough.
+    void captionsAtNaturalWidth() {
+        ListDir dir;
+        FormDriver d(dir.Path());
+        Form1& form = d.form();
+        const QFont normal = form.font();
+        form.repaint();
+        const QImage window = form.grab().toImage();
+        static QImage gradient;
+        gradient = form.Background();
+        auto background = [](const QImage&, int y) { return gradient.pixel(0, y); };
+
+        bool someFit = false;
+        for (QLabel* label : form.findChildren<QLabel*>()) {
+            const QString text = label->text();
+            const int room = std::min(label->width(), form.width() - label->x());
+            const int need = QFontMetrics(normal).horizontalAdvance(text);
+            const int stretch = label->font().stretch();
+            if (need <= room) {
+                someFit = true;
+                QVERIFY2(stretch == QFont::AnyStretch || stretch == QFont::Unstretched,
+                         qPrintable(text));
+                // Painted as the normal font paints it.
+                QImage alone(label->size(), QImage::Format_RGB32);
+                alone.fill(Qt::white);
+                {
+                    QPainter painter(&alone);
+                    painter.setFont(normal);
+                    painter.setPen(Qt::black);
+                    painter.drawText(alone.rect(), int(label->alignment()), text);
+                }
+                const int expected = InkWidth(alone, alone.rect(), [](const QImage&, int) {
+                    return QColor(Qt::white).rgb();
+                });
+                const int drawn =
+                    InkWidth(window, label->geometry().intersected(window.rect()), background);
+                QVERIFY2(std::abs(drawn - expected) <= 1,
+                         qPrintable(QStringLiteral("%1: %2 px, normal %3 px")
+                                        .arg(text)
+                                        .arg(drawn)
+                                        .arg(expected)));
+            } else {
+                QVERIFY2(stretch > 0 && stretch < 100, qPrintable(text));
+                QVERIFY2(QFontMetrics(label->font()).horizontalAdvance(text) <= room,
+                         qPrintable(text));
+                QFont wider = label->font();
+                wider.setStretch(stretch + 1);
+                QVERIFY2(QFontMetrics(wider).horizontalAdvance(text) > room, qPrintable(text));
+            }
+        }
+        QVERIFY(someFit);
+        auto* label7 = form.findChild<QLabel*>(QStringLiteral("Label7"));
+        QVERIFY(QFontMetrics(normal).horizontalAdvance(label7->text()) <= label7->width());
+        QCOMPARE(label7->font().stretch() % 100, 0);
+    }
+
+    void contrastRatio_data() {
+        QTest::addColumn<QColor>("a");
+        QTest::addColumn<QColor>("b");
+        QTest::addColumn<double>("ratio");
+        QTest::newRow("black on white") << QColor(Qt::black) << QColor(Qt::white) << 21.0;
+        QTest::newRow("the same colour")
+            << QColor(0x12, 0x34, 0x56) << QColor(0x12, 0x34, 0x56) << 1.0;
+        QTest::newRow("#777 on white, just short")
+            << QColor(0x77, 0x77, 0x77) << QColor(Qt::white) << 4.48;
+        QTest::newRow("Fusion's disabled grey on its window")
+            << QColor(0xbe, 0xbe, 0xbe) << QColor(0xef, 0xef, 0xef) << 1.62;
+        QTest::newRow("black on the gradient's top")
+            << QColor(Qt::black) << QColor(0, 111, 255) << 4.72;
+    }
+
+    void contrastRatio() {
+        QFETCH(QColor, a);
+        QFETCH(QColor, b);
+        QFETCH(double, ratio);
+        QVERIFY(std::abs(ContrastRatio(a, b) - ratio) < 0.01);
+        QVERIFY(std::abs(ContrastRatio(b, a) - ratio) < 0.01);
+        // And the colour chosen to read on b.
+        const QColor chosen = ReadableOn(b, a);
+        QVERIFY(ContrastRatio(chosen, b) >= ReadableContrast || ratio < 1.01);
+        if (ratio >= ReadableContrast) QCOMPARE(chosen, a);
+    }
+
+private:
+    const QPalette m_original = QApplication::palette();
+};
+
+QTEST_MAIN(LegibilityTest)
+#include "LegibilityTest.moc"
