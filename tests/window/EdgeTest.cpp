@@ -89,6 +89,18 @@ private slots:
         QTest::newRow("Delete") << int(Qt::Key_Delete) << none << "\x7f" << K::None << 0;
         QTest::newRow("Shift") << int(Qt::Key_Shift) << int(Qt::ShiftModifier) << "" << K::None
                                << 0;
+        // Alt with a key is a command, never a character; Ctrl+Alt is AltGr.
+        const int alt = Qt::AltModifier;
+        QTest::newRow("Alt+S") << int(Qt::Key_S) << alt << "s" << K::Command << 0;
+        QTest::newRow("Alt+Shift+S")
+            << int(Qt::Key_S) << int(Qt::AltModifier | Qt::ShiftModifier) << "S" << K::Command << 0;
+        QTest::newRow("Alt+Backspace") << int(Qt::Key_Backspace) << alt << "\b" << K::Command << 0;
+        QTest::newRow("Alt+Return") << int(Qt::Key_Return) << alt << "\r" << K::Command << 0;
+        QTest::newRow("Alt alone") << int(Qt::Key_Alt) << alt << "" << K::None << 0;
+        QTest::newRow("Alt+Tab") << int(Qt::Key_Tab) << alt << "\t" << K::None << 0;
+        QTest::newRow("Ctrl+Alt+E: €")
+            << int(Qt::Key_E) << int(Qt::ControlModifier | Qt::AltModifier) << "€" << K::Code
+            << 128;
         QTest::newRow("ł") << int(Qt::Key_unknown) << none << "ł" << K::Unencodable << 0;
         QTest::newRow("emoji") << int(Qt::Key_unknown) << none << "😀" << K::Unencodable << 0;
         QTest::newRow("two characters at once")

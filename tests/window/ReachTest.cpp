@@ -1,0 +1,363 @@
+// Every command reachable without the mouse and every control known to a
+// screen reader: accessible names and roles, the label-buttons' press
+// action, Alt+S/L/A, the keyboard back where it was after a message box,
+// and Qt's own texts in German.
+
+#include <QAccessible>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
+#include "FormDriver.h"
+#include "window/MessageBox.h"
+#include "window/QtTranslation.h"
+
+namespace {
+
+const QStringList FixtureNames = {QStringLiteral("Mailserver"), QStringLiteral("Bank"),
+                                  QStringLiteral("Forum")};
+
+QAccessibleInterface* Accessible(QObject* object) {
+    return QAccessible::queryAccessibleInterface(object);
+}
+
+// What a screen reader is told of the next modal message box; then key is
+// pressed in it.
+struct SeenBox {
+    bool seen = false;
+    QAccessible::Role role = QAccessible::NoRole;
+    QString name;
+    QString description;
+};
+
+void AnswerNextBox(SeenBox& seen, Qt::Key key) {
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, &seen, key] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) return;
+        timer->stop();
+        timer->deleteLater();
+        QAccessibleInterface* dialog = Accessible(box);
+        seen.seen = true;
+        seen.role = dialog->role();
+        seen.name = dialog->text(QAccessible::Name);
+        seen.description = dialog->text(QAccessible::Description);
+        QTest::keyClick(box, key);
+    });
+    timer->start();
+}
+
+}  // namespace
+
+class ReachTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        MessageBox::SetScripted(true);
+        MessageBox::ClearHistory();
+    }
+
+    void namesAndRoles_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QAccessible::Role>("role");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("labelledBy");
+        using A = QAccessible;
+        QTest::newRow("Text1") << "Text1" << A::EditableText << "Hauptpasswort"
+                               << "Label10";
+        QTest::newRow("Combo1") << "Combo1" << A::ComboBox << "Programm aus der Liste wählen"
+                                << "Label2";
+        QTest::newRow("Text6") << "Text6" << A::EditableText << "Benutzername"
+                               << "Label7";
+        QTest::newRow("Text2") << "Text2" << A::EditableText
+                               << "Passwort des ausgewählten Programmes"
+                               << "Label3";
+        QTest::newRow("Text3") << "Text3" << A::EditableText
+                               << "Neues Programm in die Liste übertragen"
+                               << "Label4";
+        QTest::newRow("Text4") << "Text4" << A::EditableText << "Benutzername"
+                               << "Label6";
+        QTest::newRow("Text5") << "Text5" << A::EditableText << "Passwort des neuen Programmes"
+                               << "Label5";
+        QTest::newRow("Command1") << "Command1" << A::Button << "beenden"
+                                  << "";
+        QTest::newRow("Label8") << "Label8" << A::Button << "Anwender wechseln"
+                                << "";
+        QTest::newRow("Label9") << "Label9" << A::Button << "Eintrag löschen"
+                                << "";
+        QTest::newRow("Command2") << "Command2" << A::Button << "Eintrag speichern"
+                                  << "";
+        QTest::newRow("Label10") << "Label10" << A::StaticText
+                                 << "Bitte tragen Sie zuerst ihr Hauptpasswort ein:"
+                                 << "";
+        QTest::newRow("Label7") << "Label7" << A::StaticText << "Benutzername:"
+                                << "";
+        QTest::newRow("Line1") << "Line1" << A::Separator << ""
+                               << "";
+    }
+
+    void namesAndRoles() {
+        QFETCH(QString, control);
+        QFETCH(QAccessible::Role, role);
+        QFETCH(QString, name);
+        QFETCH(QString, labelledBy);
+        ListDir dir;
+        FormDriver d(dir.Path());
+        QWidget* widget = d.form().findChild<QWidget*>(control);
+        QVERIFY(widget != nullptr);
+        QAccessibleInterface* accessible = Accessible(widget);
+        QVERIFY(accessible != nullptr);
+        QCOMPARE(accessible->role(), role);
+        QCOMPARE(accessible->text(QAccessible::Name), name);
+        if (!labelledBy.isEmpty()) {
+            QWidget* caption = d.form().findChild<QWidget*>(labelledBy);
+            bool found = false;
+            for (const auto& relation : accessible->relations(QAccessible::Label))
+                found = found || relation.first->object() == caption;
+            QVERIFY2(found, qPrintable(labelledBy));
+        }
+        QCOMPARE(Accessible(&d.form())->text(QAccessible::Name), QStringLiteral("Riegelkammer"));
+    }
+
+    // The label-buttons: push buttons with a press action and a shortcut,
+    // and never a focus of their own.
+    void labelButtonsAsPushButtons_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("shortcut");
+        QTest::newRow("Command2") << "Command2"
+                                  << "Alt+S";
+        QTest::newRow("Label9") << "Label9"
+                                << "Alt+L";
+        QTest::newRow("Label8") << "Label8"
+                                << "Alt+A";
+    }
+
+    void labelButtonsAsPushButtons() {
+        QFETCH(QString, button);
+        QFETCH(QString, shortcut);
+        ListDir dir;
+        FormDriver d(dir.Path());
+        LabelButton* label = d.Button(qPrintable(button));
+        QAccessibleInterface* accessible = Accessible(label);
+        QVERIFY(accessible->actionInterface() != nullptr);
+        QCOMPARE(accessible->actionInterface()->actionNames(),
+                 QStringList{QAccessibleActionInterface::pressAction()});
+        QCOMPARE(accessible->actionInterface()->keyBindingsForAction(
+                     QAccessibleActionInterface::pressAction()),
+                 QStringList{shortcut});
+        QCOMPARE(accessible->text(QAccessible::Accelerator), shortcut);
+        QVERIFY(!accessible->state().focusable);
+        QVERIFY(label->toolTip().contains(shortcut));
+        QCOMPARE(label->text(), accessible->text(QAccessible::Name));  // captions unchanged
+        QCOMPARE(label->focusPolicy(), Qt::NoFocus);
+    }
+
+    // A screen reader's press saves, deletes (with its question) and changes
+    // user exactly as a click; the keyboard stays where it was.
+    void pressActionsAct() {
+        ListDir dir;
+        const QByteArray stored = FixtureList();
+        dir.Write(stored);
+        FormDriver d(dir.Path());
+        QVERIFY(d.Unlock());
+        auto press = [&d](const char* name) {
+            Accessible(d.Button(name))
+                ->actionInterface()
+                ->doAction(QAccessibleActionInterface::pressAction());
+        };
+
+        d.Click(d.Text(3));
+        d.Type(QStringLiteral("Neu"));
+        press("Command2");
+        QTRY_COMPARE(d.Names(), FixtureNames + QStringList{QStringLiteral("Neu")});
+        QVERIFY(d.Text(3)->text().isEmpty());
+        QCOMPARE(QApplication::focusWidget(), d.Text(3));
+        QVERIFY(dir.Read().startsWith(stored));
+        QVERIFY(dir.Read().size() > stored.size());
+
+        d.Combo1()->setFocus();
+        d.Key(Qt::Key_Down);
+        QCOMPARE(d.Combo1()->currentIndex(), 0);
+        MessageBox::QueueAnswer(true);
+        press("Label9");
+        QTRY_COMPARE(d.Names(), (QStringList{QStringLiteral("Bank"), QStringLiteral("Forum"),
+                                             QStringLiteral("Neu")}));
+        QCOMPARE(MessageBox::History().size(), 1);
+        QCOMPARE(MessageBox::History().front().kind, MessageBox::Kind::Question);
+
+        press("Label8");
+        QTRY_VERIFY(!d.form().IsUnlocked());
+        QCOMPARE(QApplication::focusWidget(), d.Text(1));
+        QVERIFY(d.Text(1)->isEnabled());
+    }
+
+    // Alt+S in the master field before "abc": nothing typed, nothing summed.
+    void altInTheMasterFieldAddsNothing_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("boxes");
+        QTest::addColumn<QString>("left");  // of "ab" after the key
+        QTest::newRow("Alt+S, refused before the list is loaded") << int(Qt::Key_S) << 1 << "ab";
+        QTest::newRow("Alt+L, nothing chosen") << int(Qt::Key_L) << 0 << "ab";
+        // As a click on "Anwender wechseln": the master password starts again.
+        QTest::newRow("Alt+A, a new master password") << int(Qt::Key_A) << 0 << "";
+        QTest::newRow("Alt+X, no command") << int(Qt::Key_X) << 0 << "ab";
+    }
+
+    void altInTheMasterFieldAddsNothing() {
+        QFETCH(int, key);
+        QFETCH(int, boxes);
+        QFETCH(QString, left);
+        ListDir dir;
+        dir.Write(FixtureList());
+        FormDriver d(dir.Path());
+        d.Key(Qt::Key(key), Qt::AltModifier);
+        QCOMPARE(MessageBox::History().size(), boxes);
+        QVERIFY(d.Text(1)->text().isEmpty());
+        QCOMPARE(QApplication::focusWidget(), d.Text(1));
+        d.Type(QStringLiteral("ab"));
+        d.Key(Qt::Key(key), Qt::AltModifier);
+        QCOMPARE(d.Text(1)->text(), left);
+        QCOMPARE(QApplication::focusWidget(), d.Text(1));
+        QVERIFY(!d.form().IsUnlocked());
+        // Still key 197: the fixture's names.
+        QVERIFY(d.Unlock(QStringLiteral("abc").mid(left.size())));
+        QCOMPARE(d.Names(), FixtureNames);
+    }
+
+    // Each command from the fields it is likely used in, and from others.
+    void shortcutsActFromAnyField() {
+        ListDir dir;
+        const QByteArray stored = FixtureList();
+        dir.Write(stored);
+        FormDriver d(dir.Path());
+        QVERIFY(d.Unlock());
+
+        // Alt+S from the password field saves, and types nothing.
+        d.Click(d.Text(3));
+        d.Type(QStringLiteral("Neu"));
+        d.Key(Qt::Key_Tab);
+        d.Type(QStringLiteral("nutzer"));
+        d.Key(Qt::Key_Tab);
+        d.Type(QStringLiteral("geheim"));
+        d.Key(Qt::Key_S, Qt::AltModifier);
+        QCOMPARE(d.Names(), FixtureNames + QStringList{QStringLiteral("Neu")});
+        QCOMPARE(dir.Read(),
+                 stored + QByteArray::fromStdString(Enciphered("Neu", FixtureKey) + "##" +
+                                                    Enciphered("nutzer", FixtureKey) + "##" +
+                                                    Enciphered("geheim", FixtureKey) + "\r\n"));
+        for (int n : {3, 4, 5}) QVERIFY(d.Text(n)->text().isEmpty());
+        QCOMPARE(QApplication::focusWidget(), d.Text(5));
+
+        // Alt+L from the list deletes the chosen entry, after its question.
+        d.Combo1()->setFocus();
+        d.Key(Qt::Key_Down);
+        QCOMPARE(d.Combo1()->currentIndex(), 0);
+        MessageBox::QueueAnswer(false);
+        d.Key(Qt::Key_L, Qt::AltModifier);
+        QCOMPARE(d.Names().size(), 4);
+        MessageBox::QueueAnswer(true);
+        d.Key(Qt::Key_L, Qt::AltModifier);
+        QCOMPARE(d.Names(), (QStringList{QStringLiteral("Bank"), QStringLiteral("Forum"),
+                                         QStringLiteral("Neu")}));
+        QCOMPARE(MessageBox::History().size(), 2);
+
+        // Alt+A from a new-entry field changes user and leaves its text.
+        d.Click(d.Text(4));
+        d.Type(QStringLiteral("halb"));
+        d.Key(Qt::Key_X, Qt::AltModifier);  // no command: nothing typed
+        d.Key(Qt::Key_A, Qt::AltModifier);
+        QVERIFY(!d.form().IsUnlocked());
+        QCOMPARE(QApplication::focusWidget(), d.Text(1));
+        QCOMPARE(d.Text(4)->text(), QStringLiteral("halb"));
+        QVERIFY(d.Unlock());
+        QCOMPARE(d.Names(), (QStringList{QStringLiteral("Bank"), QStringLiteral("Forum"),
+                                         QStringLiteral("Neu")}));
+    }
+
+    // The real boxes, answered from the keyboard; no window manager gives
+    // the window back its activation here.
+    void keyboardBackAfterAMessageBox_data() {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("a refusal in the master field") << 1 << " ";
+        QTest::newRow("a refusal in a new-entry field") << 3 << "#";
+        QTest::newRow("the delete question, answered No") << 0 << "";
+    }
+
+    void keyboardBackAfterAMessageBox() {
+        QFETCH(int, field);
+        QFETCH(QString, typed);
+        MessageBox::SetScripted(false);
+        ListDir dir;
+        dir.Write(FixtureList());
+        FormDriver d(dir.Path());
+        QWidget* expected = field == 0 ? static_cast<QWidget*>(d.Combo1()) : d.Text(field);
+        if (field != 1) {
+            QVERIFY(d.Unlock());
+            expected->setFocus();
+            d.Key(Qt::Key_Down);  // in the list: an entry chosen
+        }
+        d.Type(QStringLiteral("ab"));
+        SeenBox box;
+        AnswerNextBox(box, field == 0 ? Qt::Key_Escape : Qt::Key_Return);
+        if (field == 0)
+            d.Key(Qt::Key_L, Qt::AltModifier);
+        else
+            d.Type(typed);
+        QVERIFY(box.seen);
+        // A message box is an alert: a dialog read out at once.
+        QCOMPARE(box.role, QAccessible::AlertMessage);
+        QCOMPARE(box.name, QStringLiteral("Riegelkammer"));
+        QVERIFY2(box.description.contains(MessageBox::History().back().text),
+                 qPrintable(box.description));
+
+        QTRY_COMPARE(QApplication::activeWindow(), &d.form());
+        QCOMPARE(QApplication::focusWidget(), expected);
+        if (field == 1) {
+            // Enter still unlocks, with the key of "ab" and "c" only.
+            QVERIFY(d.Unlock(QStringLiteral("c")));
+            QCOMPARE(d.Names(), FixtureNames);
+        } else if (field == 3) {
+            QCOMPARE(d.Text(3)->text(), QStringLiteral("ab"));
+            d.Type(QStringLiteral("c"));
+            QCOMPARE(d.Text(3)->text(), QStringLiteral("abc"));
+        } else {
+            QCOMPARE(d.Names(), FixtureNames);
+            d.Key(Qt::Key_Down);
+            QCOMPARE(d.Combo1()->currentIndex(), 1);
+        }
+    }
+
+    // Last: the translation stays installed for the rest of the run.
+    void germanContextMenu() {
+        if (!InstallQtTranslation(*qApp))
+            QSKIP("Qt's German translation is not installed (package qt6-translations-l10n)");
+        ListDir dir;
+        FormDriver d(dir.Path());
+        QLineEdit* text1 = d.Text(1);
+        QContextMenuEvent open(QContextMenuEvent::Mouse, QPoint(5, 5),
+                               text1->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(text1, &open);
+        QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu != nullptr);
+        QStringList entries;
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator()) continue;
+            entries << action->text().section(QLatin1Char('\t'), 0, 0).remove(QLatin1Char('&'));
+        }
+        menu->close();
+        for (const char* german : {"Rückgängig", "Ausschneiden", "Kopieren", "Einfügen"})
+            QVERIFY2(entries.contains(QString::fromUtf8(german)), qPrintable(entries.join(", ")));
+        // The shortcuts' names too.
+        QVERIFY(d.Button("Command2")->toolTip().contains(QStringLiteral("Alt+S")));
+    }
+};
+
+QTEST_MAIN(ReachTest)
+#include "ReachTest.moc"
