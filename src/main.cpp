@@ -1,8 +1,6 @@
 // Riegelkammer: one window, Form1, for the whole run.
 
 #include <QApplication>
-#include <QScreen>
-#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -54,30 +52,11 @@ int main(int argc, char** argv) {
 
     Form1 form(ListFile::Path());
 
-    // For measurements and screenshots: end after the first paint, or save
-    // what the screen shows of the window and end.
+    // For measurements: end after the first paint.
     const char* quit = std::getenv("RIEGELKAMMER_QUIT_AFTER_FIRST_PAINT");
-    const QString shot = QString::fromLocal8Bit(std::getenv("RIEGELKAMMER_SCREENSHOT"));
-    if (quit != nullptr && std::strcmp(quit, "1") == 0) {
+    if (quit != nullptr && std::strcmp(quit, "1") == 0)
         QObject::connect(&form, &Form1::FirstPainted, &app, &QApplication::quit,
                          Qt::QueuedConnection);
-    } else if (!shot.isEmpty()) {
-        QObject::connect(
-            &form, &Form1::FirstPainted, &app,
-            [&form, shot] {
-                // Let the paint reach the screen first.
-                QTimer::singleShot(500, &form, [&form, shot] {
-                    const QRect frame = form.frameGeometry();
-                    const QPixmap picture = form.screen()->grabWindow(
-                        0, frame.x(), frame.y(), frame.width(), frame.height());
-                    const bool saved = picture.save(shot, "PNG");
-                    if (!saved)
-                        std::fprintf(stderr, "riegelkammer: could not save the screenshot\n");
-                    QCoreApplication::exit(saved ? 0 : 1);
-                });
-            },
-            Qt::QueuedConnection);
-    }
 
     form.show();
     return app.exec();
