@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "platform/User32.h"
-#include "window/CaptionFont.h"
+#include "window/CaptionLabel.h"
 #include "window/Contrast.h"
 #include "window/Cp1252.h"
 #include "window/DropDownList.h"
@@ -170,8 +170,8 @@ Form1::~Form1() = default;
 
 void Form1::CreateControls() {
     auto caption = [this](const Caption& item) {
-        auto* label = Place(new QLabel(item.text.toString(), this), item);
-        label->setFont(CaptionFont(font(), item.text, RoomOf(item, ClientWidth)));
+        auto* label = Place(new CaptionLabel(item.text.toString(), this), item);
+        label->FitTo(RoomOf(item, ClientWidth));
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         // A label takes clicks without acting on them; they do not reach the window.
         label->installEventFilter(this);
@@ -179,7 +179,7 @@ void Form1::CreateControls() {
     };
     auto button = [this](const Caption& item) {
         auto* label = Place(new LabelButton(item.text.toString(), this), item);
-        label->setFont(CaptionFont(font(), item.text, RoomOf(item, ClientWidth)));
+        label->FitTo(RoomOf(item, ClientWidth));
         return label;
     };
     auto edit = [this](const char* name, int left, int top) {

@@ -5,7 +5,7 @@
 
 #include "window/Pictures.h"
 
-LabelButton::LabelButton(const QString& caption, QWidget* parent) : QLabel(caption, parent) {
+LabelButton::LabelButton(const QString& caption, QWidget* parent) : CaptionLabel(caption, parent) {
     setFocusPolicy(Qt::NoFocus);
     setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     QPalette palette = this->palette();

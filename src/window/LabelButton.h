@@ -5,9 +5,10 @@
 // reader's press act exactly as a click.
 
 #include <QKeySequence>
-#include <QLabel>
 
-class LabelButton : public QLabel {
+#include "window/CaptionLabel.h"
+
+class LabelButton : public CaptionLabel {
     Q_OBJECT
 public:
     LabelButton(const QString& caption, QWidget* parent);

@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QFontMetricsF>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -17,6 +18,7 @@
 
 #include "FormDriver.h"
 #include "cipher/Modul_Glo.h"
+#include "window/CaptionLabel.h"
 #include "window/Cp1252.h"
 #include "window/KeyRules.h"
 #include "window/MessageBox.h"
@@ -200,7 +202,11 @@ private slots:
             QCOMPARE(label->text(), text);
             // Every caption is readable: it fits its rectangle inside the window.
             const int room = std::min(rect.width(), 477 - rect.x());
-            QVERIFY2(label->fontMetrics().horizontalAdvance(text) <= room, qPrintable(text));
+            auto* caption = qobject_cast<CaptionLabel*>(label);
+            QVERIFY(caption != nullptr);
+            QVERIFY2(QFontMetricsF(label->font()).horizontalAdvance(text) * caption->Narrowing() <=
+                         room + 0.01,
+                     qPrintable(text));
         }
         if (auto* button = qobject_cast<QAbstractButton*>(control))
             QVERIFY(button->text().isEmpty());

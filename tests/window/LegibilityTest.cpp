@@ -4,13 +4,14 @@
 // wherever they fit.
 
 #include <QApplication>
-#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QLabel>
 #include <QPainter>
 #include <QTest>
 
 #include "FormDriver.h"
+#include "window/CaptionLabel.h"
 #include "window/Contrast.h"
 #include "window/MessageBox.h"
 
@@ -172,7 +173,7 @@ private slots:
     }
 
     // "Benutzername:" and every caption that fits keep the normal width;
-    // the others are narrowed just enough.
+    // the others are narrowed just enough to fill their room.
     void captionsAtNaturalWidth() {
         ListDir dir;
         FormDriver d(dir.Path());
@@ -185,47 +186,45 @@ private slots:
         auto background = [](const QImage&, int y) { return gradient.pixel(0, y); };
 
         bool someFit = false;
-        for (QLabel* label : form.findChildren<QLabel*>()) {
+        bool someNarrowed = false;
+        for (CaptionLabel* label : form.findChildren<CaptionLabel*>()) {
             const QString text = label->text();
+            QCOMPARE(label->font(), normal);
             const int room = std::min(label->width(), form.width() - label->x());
-            const int need = QFontMetrics(normal).horizontalAdvance(text);
-            const int stretch = label->font().stretch();
+            const qreal need = QFontMetricsF(normal).horizontalAdvance(text);
+            // The text alone, in the window font at its normal width.
+            QImage alone(label->size() * 2, QImage::Format_RGB32);
+            alone.fill(Qt::white);
+            {
+                QPainter painter(&alone);
+                painter.setFont(normal);
+                painter.setPen(Qt::black);
+                painter.drawText(alone.rect(), Qt::AlignLeft | Qt::AlignTop, text);
+            }
+            const int normalInk = InkWidth(
+                alone, alone.rect(), [](const QImage&, int) { return QColor(Qt::white).rgb(); });
+            const int drawn =
+                InkWidth(window, label->geometry().intersected(window.rect()), background);
+            const QString what = QStringLiteral("%1: %2 px drawn, %3 px at normal width, room %4")
+                                     .arg(text)
+                                     .arg(drawn)
+                                     .arg(normalInk)
+                                     .arg(room);
             if (need <= room) {
                 someFit = true;
-                QVERIFY2(stretch == QFont::AnyStretch || stretch == QFont::Unstretched,
-                         qPrintable(text));
-                // Painted as the normal font paints it.
-                QImage alone(label->size(), QImage::Format_RGB32);
-                alone.fill(Qt::white);
-                {
-                    QPainter painter(&alone);
-                    painter.setFont(normal);
-                    painter.setPen(Qt::black);
-                    painter.drawText(alone.rect(), int(label->alignment()), text);
-                }
-                const int expected = InkWidth(alone, alone.rect(), [](const QImage&, int) {
-                    return QColor(Qt::white).rgb();
-                });
-                const int drawn =
-                    InkWidth(window, label->geometry().intersected(window.rect()), background);
-                QVERIFY2(std::abs(drawn - expected) <= 1,
-                         qPrintable(QStringLiteral("%1: %2 px, normal %3 px")
-                                        .arg(text)
-                                        .arg(drawn)
-                                        .arg(expected)));
+                QCOMPARE(label->Narrowing(), 1.0);
+                QVERIFY2(std::abs(drawn - normalInk) <= 1, qPrintable(what));
             } else {
-                QVERIFY2(stretch > 0 && stretch < 100, qPrintable(text));
-                QVERIFY2(QFontMetrics(label->font()).horizontalAdvance(text) <= room,
-                         qPrintable(text));
-                QFont wider = label->font();
-                wider.setStretch(stretch + 1);
-                QVERIFY2(QFontMetrics(wider).horizontalAdvance(text) > room, qPrintable(text));
+                someNarrowed = true;
+                QVERIFY2(std::abs(need * label->Narrowing() - room) < 0.01, qPrintable(what));
+                QVERIFY2(drawn <= room, qPrintable(what));
+                QVERIFY2(drawn >= normalInk * label->Narrowing() - 2, qPrintable(what));
             }
         }
         QVERIFY(someFit);
-        auto* label7 = form.findChild<QLabel*>(QStringLiteral("Label7"));
-        QVERIFY(QFontMetrics(normal).horizontalAdvance(label7->text()) <= label7->width());
-        QCOMPARE(label7->font().stretch() % 100, 0);
+        QVERIFY(someNarrowed);  // the window font is wider than the rectangles were made for
+        auto* label7 = form.findChild<CaptionLabel*>(QStringLiteral("Label7"));
+        QCOMPARE(label7->Narrowing(), 1.0);
     }
 
     void contrastRatio_data() {
