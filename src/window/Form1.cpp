@@ -110,9 +110,10 @@ QFont WindowFont() {
     return font;
 }
 
-// Room for a caption: its rectangle, inside the window.
-int RoomOf(const Caption& caption, int clientWidth) {
-    return std::max(1, std::min(caption.width / 15, clientWidth - caption.left / 15));
+// Room for a caption: its rectangle, up to where the line ends, so that no
+// caption runs into the window's edge.
+int RoomOf(const Caption& caption) {
+    return std::max(1, std::min(caption.width, Form1::ContentRight * 15 - caption.left) / 15);
 }
 
 // A caption's text without its colon, as a screen reader names the control it labels.
@@ -171,7 +172,7 @@ Form1::~Form1() = default;
 void Form1::CreateControls() {
     auto caption = [this](const Caption& item) {
         auto* label = Place(new CaptionLabel(item.text.toString(), this), item);
-        label->FitTo(RoomOf(item, ClientWidth));
+        label->FitTo(RoomOf(item));
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         // A label takes clicks without acting on them; they do not reach the window.
         label->installEventFilter(this);
@@ -179,7 +180,7 @@ void Form1::CreateControls() {
     };
     auto button = [this](const Caption& item) {
         auto* label = Place(new LabelButton(item.text.toString(), this), item);
-        label->FitTo(RoomOf(item, ClientWidth));
+        label->FitTo(RoomOf(item));
         return label;
     };
     auto edit = [this](const char* name, int left, int top) {
@@ -190,7 +191,7 @@ void Form1::CreateControls() {
     m_text1 = Place(new QLineEdit(this), "Text1", 3480, 360, 1935, 285);
     m_label8 = button(Label8);
     m_line1 =
-        Place(new LineControl(120 / 15, 7080 / 15, 840 / 15, this), "Line1", 120, 840, 6960, 15);
+        Place(new LineControl(120 / 15, ContentRight, 840 / 15, this), "Line1", 120, 840, 6960, 15);
     m_captions[1] = caption(Label2);
     m_combo1 = Place(new DropDownList(this), "Combo1", 120, 1440, 2535, 315);
     m_captions[2] = caption(Label7);

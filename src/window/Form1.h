@@ -40,6 +40,8 @@ public:
     static constexpr std::uint32_t GradientColour2 = 0x00FFD000;
     static constexpr int ClientWidth = 7155 / 15;  // pixels
     static constexpr int ClientHeight = 4395 / 15;
+    // Where the line ends: the right edge of what the window shows.
+    static constexpr int ContentRight = 7080 / 15;
 
     static const QString NotUnlockedMessage;
     static const QString TooLongMessage;

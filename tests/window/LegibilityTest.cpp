@@ -190,7 +190,7 @@ private slots:
         for (CaptionLabel* label : form.findChildren<CaptionLabel*>()) {
             const QString text = label->text();
             QCOMPARE(label->font(), normal);
-            const int room = std::min(label->width(), form.width() - label->x());
+            const int room = std::min(label->width(), Form1::ContentRight - label->x());
             const qreal need = QFontMetricsF(normal).horizontalAdvance(text);
             // The text alone, in the window font at its normal width.
             QImage alone(label->size() * 2, QImage::Format_RGB32);
