@@ -8,6 +8,7 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMessageBox>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -333,6 +334,16 @@ private slots:
         }
     }
 
+    // Without the translation the window starts as ever, with Qt's English texts.
+    void withoutTheTranslation() {
+        QTemporaryDir empty;
+        QVERIFY(!InstallQtTranslation(*qApp, empty.path()));
+        ListDir dir;
+        FormDriver d(dir.Path());
+        QVERIFY(d.form().isVisible());
+        QCOMPARE(QCoreApplication::translate("QLineEdit", "&Copy"), QStringLiteral("&Copy"));
+    }
+
     // Last: the translation stays installed for the rest of the run.
     void germanContextMenu() {
         if (!InstallQtTranslation(*qApp))
@@ -354,6 +365,7 @@ private slots:
         menu->close();
         for (const char* german : {"Rückgängig", "Ausschneiden", "Kopieren", "Einfügen"})
             QVERIFY2(entries.contains(QString::fromUtf8(german)), qPrintable(entries.join(", ")));
+        QCOMPARE(QCoreApplication::translate("QLineEdit", "&Copy"), QStringLiteral("&Kopieren"));
         // The shortcuts' names too.
         QVERIFY(d.Button("Command2")->toolTip().contains(QStringLiteral("Alt+S")));
     }
