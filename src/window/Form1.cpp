@@ -1,6 +1,7 @@
 #include "window/Form1.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -252,7 +253,7 @@ void Form1::CreateControls() {
     connect(m_command2, &LabelButton::Clicked, this, &Form1::SaveEntry);
     connect(m_label9, &LabelButton::Clicked, this, &Form1::DeleteEntry);
     connect(m_label8, &LabelButton::Clicked, this, &Form1::ChangeUser);
-    connect(m_command1, &QPushButton::clicked, this, [] { ExitProgram(); });
+    connect(m_command1, &QPushButton::clicked, this, &Form1::Exit);
 }
 
 void Form1::NameControls() {
@@ -394,6 +395,7 @@ void Form1::Unlock() {
     m_text5->setEnabled(true);
     m_text1->setEnabled(false);
     SetText1Unlocked(true);
+    if (!result.note.empty()) MessageBox::Inform(this, FromUtf8(result.note));
 }
 
 void Form1::ShowEntry(int index) {
@@ -441,6 +443,25 @@ void Form1::ChangeUser() {
     m_combo1->setCurrentIndex(-1);
     Empty(m_text2);
     Empty(m_text6);
+}
+
+void Form1::Exit() {
+    if (MayLeave()) ExitProgram();
+}
+
+// With nothing unwritten the program ends at once. Otherwise it writes once
+// more, and asks before a change that is still not in the file is given up.
+bool Form1::MayLeave() {
+    if (m_leaving) return true;
+    if (m_model.Unwritten() && !m_model.WriteUnwritten() &&
+        !MessageBox::Ask(this, FromUtf8(Form1Model::LeaveQuestion), MessageBox::Default::No))
+        return false;
+    m_leaving = true;
+    return true;
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+    if (!MayLeave()) event->ignore();
 }
 
 void Form1::FillNameList() {

@@ -72,6 +72,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     struct EditControl {
@@ -97,6 +98,8 @@ private:
     void SaveEntry();
     void DeleteEntry();
     void ChangeUser();
+    void Exit();
+    bool MayLeave();
     void FillNameList();
     void SetText1Unlocked(bool unlocked);
     void ShowMessage(const std::string& message);
@@ -110,6 +113,7 @@ private:
     bool m_shown = false;
     bool m_painted = false;
     bool m_backgroundPressed = false;
+    bool m_leaving = false;  // the user has chosen to end the program
 
     QLineEdit* m_text1 = nullptr;
     QLineEdit* m_text2 = nullptr;

@@ -50,12 +50,21 @@ Form1Model::Result Form1Model::Unlock(const ListFile::Pump& pump) {
     m_loading = false;
     if (!loaded.Ok()) {
         // Still locked: leaving the master field again tries again.
-        m_loadFailure = FileFailure(ReadFailedMessage, loaded.reason);
+        m_loadFailure = FileFailure(ReadFailedMessage, loaded.reason, loaded.refusal);
         return {Result::Outcome::ReadFailed, m_loadFailure};
     }
     m_loadFailure.clear();
+    m_unwritten = false;  // the tables hold what the file holds
     m_state = State::Unlocked;
-    return {Result::Outcome::Done, {}};
+    Result unlocked{Result::Outcome::Done, {}};
+    // The lines from there on are kept and written back unchanged; without a
+    // word the user would take a short (or empty) list for a lost one.
+    if (loaded.outcome == ListFile::LoadResult::Outcome::StoppedMalformed ||
+        loaded.outcome == ListFile::LoadResult::Outcome::StoppedFull) {
+        unlocked.note = std::string(StoppedEarlyMessage[0]) + std::to_string(loaded.line + 1) +
+                        std::string(StoppedEarlyMessage[1]) + '\n' + m_listFile.FilePath().string();
+    }
+    return unlocked;
 }
 
 EntryTables::Credentials Form1Model::Entry(int row) const {
@@ -72,6 +81,8 @@ Form1Model::Result Form1Model::SaveEntry(const std::string& name, const std::str
         return {Result::Outcome::Refused,
                 m_loadFailure.empty() ? std::string(NotUnlockedMessage) : m_loadFailure};
     }
+    // A row without a name would be an entry that the list cannot show by name.
+    if (name.empty()) return {Result::Outcome::Refused, std::string(NoProgramNameMessage)};
     if (!m_tables->AddEntry(name, user, password, m_buffers))
         return {Result::Outcome::Refused, std::string(ListFullMessage)};
     return Rewritten();
@@ -108,11 +119,31 @@ EntryTables& Form1Model::Tables() {
 // succeeds writes it too.
 Form1Model::Result Form1Model::Rewritten() {
     const ListFile::RewriteResult written = m_listFile.Rewrite(*m_tables);
-    if (!written)
-        return {Result::Outcome::NotWritten, FileFailure(RewriteFailedMessage, written.reason)};
+    m_unwritten = !written;
+    if (!written) {
+        return {Result::Outcome::NotWritten,
+                FileFailure(RewriteFailedMessage, written.reason, written.refusal)};
+    }
+    // The file holds the change; only the directory sync that makes the
+    // rename survive a power loss failed.
+    if (!written.durable)
+        return {Result::Outcome::Done, FileFailure(NotDurableMessage, written.reason)};
     return {Result::Outcome::Done, {}};
 }
 
-std::string Form1Model::FileFailure(std::string_view message, const std::string& reason) const {
-    return std::string(message) + '\n' + m_listFile.FilePath().string() + '\n' + reason;
+bool Form1Model::WriteUnwritten() {
+    if (!m_unwritten || !m_tables || m_loading) return !m_unwritten;
+    m_unwritten = !m_listFile.Rewrite(*m_tables);
+    return !m_unwritten;
+}
+
+std::string Form1Model::FileFailure(std::string_view message, const std::string& reason,
+                                    ListFile::Refusal refusal) const {
+    std::string why = reason;
+    if (refusal == ListFile::Refusal::ForeignLink) {
+        why = ForeignLinkReason;
+    } else if (refusal == ListFile::Refusal::ForeignFile) {
+        why = ForeignFileReason;
+    }
+    return std::string(message) + '\n' + m_listFile.FilePath().string() + '\n' + why;
 }

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cipher/MasterKey.h"
@@ -31,6 +32,22 @@ public:
     static constexpr std::string_view ReadFailedMessage = "Die Liste konnte nicht gelesen werden.";
     static constexpr std::string_view RewriteFailedMessage =
         "Die Liste konnte nicht gespeichert werden.";
+    static constexpr std::string_view NoProgramNameMessage =
+        "Bitte geben Sie einen Programmnamen ein.";
+    static constexpr std::string_view NotDurableMessage =
+        "Die Liste wurde gespeichert, übersteht aber womöglich keinen Stromausfall.";
+    // The line number goes between the two.
+    static constexpr std::string_view StoppedEarlyMessage[2] = {
+        "Die Liste konnte ab Zeile ",
+        " nicht gelesen werden. Diese Zeilen bleiben unverändert erhalten."};
+    static constexpr std::string_view LeaveQuestion =
+        "Die letzte Änderung konnte nicht gespeichert werden. Trotzdem beenden?";
+    static constexpr std::string_view ForeignLinkReason =
+        "Die Liste ist eine Verknüpfung eines anderen Benutzers in einem Verzeichnis, in das auch "
+        "andere schreiben dürfen.";
+    static constexpr std::string_view ForeignFileReason =
+        "Die Liste gehört einem anderen Benutzer und liegt in einem Verzeichnis, in das auch "
+        "andere schreiben dürfen.";
 
     enum class State { Locked, Unlocked, LockedAfterChangeOfUser };
 
@@ -50,8 +67,13 @@ public:
             NotWritten,  // done in memory, but the list file could not be rewritten
             ReadFailed,  // the list file could not be read; still locked
         };
+        Result() = default;
+        Result(Outcome what, std::string say, std::string tell = {})
+            : outcome(what), message(std::move(say)), note(std::move(tell)) {}
+
         Outcome outcome = Outcome::Ignored;
         std::string message;  // to show (UTF-8); empty: none
+        std::string note;     // to show with the information icon (UTF-8); empty: none
         // Whether the names for the list changed.
         bool NamesChanged() const {
             return outcome == Outcome::Done || outcome == Outcome::NotWritten;
@@ -87,13 +109,20 @@ public:
     // false while a load is running.
     bool ChangeUser();
 
+    // A save or delete is in the tables but not in the list file.
+    bool Unwritten() const { return m_unwritten; }
+    // Tries the rewrite of what is not in the file once more; true when
+    // nothing is left unwritten.
+    bool WriteUnwritten();
+
     // The program names for the list, in row order: the list index is the row.
     std::vector<std::string_view> Names() const;
 
 private:
     EntryTables& Tables();
     Result Rewritten();
-    std::string FileFailure(std::string_view message, const std::string& reason) const;
+    std::string FileFailure(std::string_view message, const std::string& reason,
+                            ListFile::Refusal refusal = ListFile::Refusal::None) const;
 
     SymbolRing m_ring;
     MasterKey m_masterKey;
@@ -103,4 +132,5 @@ private:
     State m_state = State::Locked;
     bool m_loading = false;
     std::string m_loadFailure;  // why the last load failed; empty after a good one
+    bool m_unwritten = false;
 };

@@ -37,10 +37,14 @@ void Run(QMessageBox& box, const QString& text) {
 
 }  // namespace
 
-void MessageBox::Critical(QWidget* parent, const QString& text) {
-    State().history.append({Kind::Critical, text});
+namespace {
+
+void Tell(QWidget* parent, MessageBox::Kind kind, const QString& text) {
+    State().history.append({kind, text});
     if (State().scripted) return;
-    QMessageBox box(QMessageBox::Critical, QString::fromLatin1(Title), text, QMessageBox::NoButton,
+    const QMessageBox::Icon icon =
+        kind == MessageBox::Kind::Information ? QMessageBox::Information : QMessageBox::Critical;
+    QMessageBox box(icon, QString::fromLatin1(MessageBox::Title), text, QMessageBox::NoButton,
                     parent);
     QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);
@@ -48,7 +52,17 @@ void MessageBox::Critical(QWidget* parent, const QString& text) {
     Run(box, text);
 }
 
-bool MessageBox::Ask(QWidget* parent, const QString& text) {
+}  // namespace
+
+void MessageBox::Critical(QWidget* parent, const QString& text) {
+    Tell(parent, Kind::Critical, text);
+}
+
+void MessageBox::Inform(QWidget* parent, const QString& text) {
+    Tell(parent, Kind::Information, text);
+}
+
+bool MessageBox::Ask(QWidget* parent, const QString& text, Default answer) {
     Script& state = State();
     state.history.append({Kind::Question, text});
     if (!state.answers.empty()) {
@@ -61,7 +75,7 @@ bool MessageBox::Ask(QWidget* parent, const QString& text) {
                     parent);
     QPushButton* yes = box.addButton(QStringLiteral("Ja"), QMessageBox::YesRole);
     QPushButton* no = box.addButton(QStringLiteral("Nein"), QMessageBox::NoRole);
-    box.setDefaultButton(yes);
+    box.setDefaultButton(answer == Default::Yes ? yes : no);
     box.setEscapeButton(no);
     Run(box, text);
     return box.clickedButton() == yes;

@@ -1,7 +1,8 @@
 #pragma once
 // The program's message boxes: refusals and errors with the critical icon
-// and one button "OK", and the one question, with "Ja" and "Nein". Tests
-// can answer them without a dialog and read what was shown.
+// and one button "OK", notes with the information icon and "OK", and
+// questions with "Ja" and "Nein". Tests can answer them without a dialog and
+// read what was shown.
 
 #include <QList>
 #include <QString>
@@ -12,15 +13,17 @@ class MessageBox {
 public:
     static constexpr const char* Title = "Riegelkammer";
 
-    enum class Kind { Critical, Question };
+    enum class Kind { Critical, Information, Question };
+    enum class Default { Yes, No };
     struct Shown {
         Kind kind;
         QString text;
     };
 
     static void Critical(QWidget* parent, const QString& text);
-    // true when answered "Ja". "Ja" is the default button; Escape answers "Nein".
-    static bool Ask(QWidget* parent, const QString& text);
+    static void Inform(QWidget* parent, const QString& text);
+    // true when answered "Ja". Enter gives the default answer; Escape answers "Nein".
+    static bool Ask(QWidget* parent, const QString& text, Default answer = Default::Yes);
 
     // A queued answer is given to the next question instead of showing it.
     static void QueueAnswer(bool yes);

@@ -3,10 +3,14 @@
 // stays ended for the rest of the process.
 
 #include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <cerrno>
 
 #include "FormDriver.h"
+#include "window/MessageBox.h"
 
 namespace {
 
@@ -30,7 +34,51 @@ int RunEventLoop() {
     return QApplication::exec();
 }
 
+const QString LeaveQuestion =
+    QStringLiteral("Die letzte Änderung konnte nicht gespeichert werden. Trotzdem beenden?");
+
+// Rewrites fail, as on a full disk, while fail is set; counts the attempts.
+class FailingOps : public FileOps {
+public:
+    bool fail = true;
+    int attempts = 0;
+    int CreateTemp(std::string& pathTemplate, unsigned mode) override {
+        ++attempts;
+        if (fail) {
+            errno = ENOSPC;
+            return -1;
+        }
+        return FileOps::CreateTemp(pathTemplate, mode);
+    }
+};
+
+QByteArray Line(const std::string& name, int key) {
+    return QByteArray::fromStdString(Enciphered(name, key) + "####\r\n");
+}
+
+// A window with a saved entry that is not in the file yet.
+void SaveFails(FormDriver& d, FailingOps& ops) {
+    if (!d.Unlock()) qFatal("no unlock");
+    d.Click(d.Text(3));
+    d.Type(QStringLiteral("Neu"));
+    d.Click(d.Button("Command2"));
+    if (ops.attempts != 1 || MessageBox::History().size() != 1) qFatal("the save did not fail");
+    MessageBox::ClearHistory();
+}
+
+enum class Leave { ExitButton, CloseBox };
+
+void LeaveBy(FormDriver& d, Leave how) {
+    if (how == Leave::ExitButton) {
+        d.Click(d.Command1());
+    } else {
+        d.form().close();
+    }
+}
+
 }  // namespace
+
+Q_DECLARE_METATYPE(Leave)
 
 class ExitTest : public QObject {
     Q_OBJECT
@@ -59,6 +107,109 @@ private slots:
         QTimer::singleShot(0, &d.form(), &QWidget::close);
         QCOMPARE(RunEventLoop(), 0);
         QVERIFY(!d.form().isVisible());
+    }
+
+    void init() {
+        MessageBox::SetScripted(true);
+        MessageBox::ClearHistory();
+    }
+
+    void leaving_data() {
+        QTest::addColumn<Leave>("how");
+        QTest::newRow("exit button") << Leave::ExitButton;
+        QTest::newRow("close box") << Leave::CloseBox;
+    }
+
+    // A change that is not in the file: leaving first tries the rewrite
+    // again, and ends at once when it works.
+    void leavingWritesWhatIsPending_data() { leaving_data(); }
+    void leavingWritesWhatIsPending() {
+        QFETCH(Leave, how);
+        ListDir dir;
+        const QByteArray stored = FixtureList();
+        dir.Write(stored);
+        FailingOps ops;
+        FormDriver d(dir.Path(), ops);
+        SaveFails(d, ops);
+        ops.fail = false;
+        QTimer::singleShot(0, [&d, how] { LeaveBy(d, how); });
+        QCOMPARE(RunEventLoop(), 0);
+        QVERIFY(!d.form().isVisible());
+        QCOMPARE(ops.attempts, 2);
+        QCOMPARE(dir.Read(), stored + Line("Neu", FixtureKey));
+        QVERIFY(MessageBox::History().isEmpty());
+    }
+
+    // The rewrite fails again: the user is asked, and "Nein" keeps the
+    // window open with the entry; leaving again tries again.
+    void leavingAsksWhenTheRewriteFailsAgain_data() { leaving_data(); }
+    void leavingAsksWhenTheRewriteFailsAgain() {
+        QFETCH(Leave, how);
+        ListDir dir;
+        const QByteArray stored = FixtureList();
+        dir.Write(stored);
+        FailingOps ops;
+        FormDriver d(dir.Path(), ops);
+        SaveFails(d, ops);
+
+        MessageBox::QueueAnswer(false);
+        LeaveBy(d, how);
+        QCOMPARE(ops.attempts, 2);
+        QCOMPARE(MessageBox::History().size(), 1);
+        QCOMPARE(MessageBox::History()[0].kind, MessageBox::Kind::Question);
+        QCOMPARE(MessageBox::History()[0].text, LeaveQuestion);
+        QTest::qWait(50);  // a close posted by mistake would arrive now
+        QVERIFY(d.form().isVisible());
+        QCOMPARE(d.Names().last(), QStringLiteral("Neu"));
+        QCOMPARE(dir.Read(), stored);
+
+        // "Ja" ends the program without the entry.
+        MessageBox::QueueAnswer(true);
+        QTimer::singleShot(0, [&d, how] { LeaveBy(d, how); });
+        QCOMPARE(RunEventLoop(), 0);
+        QVERIFY(!d.form().isVisible());
+        QCOMPARE(ops.attempts, 3);
+        QCOMPARE(MessageBox::History().size(), 2);
+        QCOMPARE(dir.Read(), stored);
+    }
+
+    // The real question: question icon, "Ja" and "Nein", "Nein" the default,
+    // so that Enter keeps the window open.
+    void realLeaveQuestionDefaultsToNo() {
+        MessageBox::SetScripted(false);
+        ListDir dir;
+        dir.Write(FixtureList());
+        FailingOps ops;
+        FormDriver d(dir.Path(), ops);
+        MessageBox::SetScripted(true);
+        SaveFails(d, ops);
+        MessageBox::SetScripted(false);
+
+        bool seen = false;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QStringList buttons;
+        QString defaultButton;
+        auto* timer = new QTimer(&d.form());
+        timer->setInterval(5);
+        connect(timer, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr) return;
+            timer->stop();
+            seen = true;
+            icon = box->icon();
+            for (QAbstractButton* b : box->buttons()) buttons << b->text();
+            buttons.sort();
+            if (box->defaultButton() != nullptr) defaultButton = box->defaultButton()->text();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        timer->start();
+        d.Click(d.Command1());
+        QVERIFY(seen);
+        QCOMPARE(icon, QMessageBox::Question);
+        QCOMPARE(buttons, (QStringList{QStringLiteral("Ja"), QStringLiteral("Nein")}));
+        QCOMPARE(defaultButton, QStringLiteral("Nein"));
+        QTest::qWait(50);
+        QVERIFY(d.form().isVisible());
     }
 };
 

@@ -1,0 +1,268 @@
+// No entry is lost without a word: a save without a program name is
+// refused, rows read from the list are never taken as room for a new entry,
+// a save that landed is not reported as failed, and a load that stopped
+// early says so.
+
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+#include <cerrno>
+#include <cstring>
+
+#include "FormDriver.h"
+#include "window/MessageBox.h"
+
+namespace {
+
+const QString NoNameMessage = QStringLiteral("Bitte geben Sie einen Programmnamen ein.");
+
+QByteArray Line(const std::string& name, const std::string& user, const std::string& password,
+                int key) {
+    return QByteArray::fromStdString(Enciphered(name, key) + "##" + Enciphered(user, key) + "##" +
+                                     Enciphered(password, key) + "\r\n");
+}
+
+QStringList ShownTexts() {
+    QStringList texts;
+    for (const MessageBox::Shown& shown : MessageBox::History()) texts << shown.text;
+    return texts;
+}
+
+// Types the three new-entry fields, each after a click into it.
+void TypeEntry(FormDriver& d, const QString& name, const QString& user, const QString& password) {
+    const QString texts[] = {name, user, password};
+    for (int i = 0; i < 3; ++i) {
+        d.Click(d.Text(3 + i));
+        d.Type(texts[i]);
+    }
+}
+
+// The directory sync after the rename fails; everything before it works.
+class DirectorySyncFails : public FileOps {
+public:
+    int SyncDirectory(const std::string&) override {
+        errno = EIO;
+        return -1;
+    }
+};
+
+// The program runs as an account that owns none of the files.
+class AnotherAccount : public FileOps {
+public:
+    unsigned AccountId() override { return 4242; }
+};
+
+}  // namespace
+
+class KeepEntriesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        MessageBox::SetScripted(true);
+        MessageBox::ClearHistory();
+    }
+
+    void saveWithoutProgramNameIsRefused_data() {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("user and password") << QStringLiteral("anna") << QStringLiteral("Geheim1");
+        QTest::newRow("password only") << QString() << QStringLiteral("Geheim1");
+        QTest::newRow("nothing at all") << QString() << QString();
+    }
+    void saveWithoutProgramNameIsRefused() {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        ListDir dir;
+        const QByteArray stored = FixtureList();
+        dir.Write(stored);
+        FormDriver d(dir.Path());
+        QVERIFY(d.Unlock());
+        const QStringList names = d.Names();
+        TypeEntry(d, QString(), user, password);
+        d.Click(d.Button("Command2"));
+
+        QCOMPARE(MessageBox::History().size(), 1);
+        QCOMPARE(MessageBox::History()[0].kind, MessageBox::Kind::Critical);
+        QCOMPARE(MessageBox::History()[0].text, NoNameMessage);
+        QCOMPARE(dir.Read(), stored);
+        QCOMPARE(d.Names(), names);
+        // What was typed stays, to be completed.
+        QCOMPARE(d.Text(4)->text(), user);
+        QCOMPARE(d.Text(5)->text(), password);
+
+        // With a name the same entry is saved, at the end.
+        d.Click(d.Text(3));
+        d.Type(QStringLiteral("Neu"));
+        d.Click(d.Button("Command2"));
+        QCOMPARE(dir.Read(),
+                 stored + Line("Neu", user.toStdString(), password.toStdString(), FixtureKey));
+        QCOMPARE(MessageBox::History().size(), 1);
+    }
+
+    // A row that the list holds with an empty program name is kept as it was
+    // read; a new entry goes after the last row.
+    void rowsWithoutNameFromTheFileAreNotOverwritten_data() {
+        QTest::addColumn<QByteArray>("nameless");
+        QTest::newRow("user and password") << Line("", "anna", "Geheim1", FixtureKey);
+        QTest::newRow("password only") << Line("", "", "Geheim1", FixtureKey);
+        QTest::newRow("nothing") << QByteArray("####\r\n");
+    }
+    void rowsWithoutNameFromTheFileAreNotOverwritten() {
+        QFETCH(QByteArray, nameless);
+        ListDir dir;
+        const QByteArray stored = nameless + FixtureList();
+        dir.Write(stored);
+        FormDriver d(dir.Path());
+        QVERIFY(d.Unlock());
+        QCOMPARE(d.Names().size(), 4);
+        TypeEntry(d, QStringLiteral("Neu"), QStringLiteral("ich"), QStringLiteral("pw"));
+        d.Click(d.Button("Command2"));
+        QCOMPARE(dir.Read(), stored + Line("Neu", "ich", "pw", FixtureKey));
+        QCOMPARE(d.Names().size(), 5);
+        QCOMPARE(d.Names().last(), QStringLiteral("Neu"));
+        QVERIFY(ShownTexts().isEmpty());
+    }
+
+    // The rename has put the new list in place; only the directory sync that
+    // makes the rename survive a power loss failed.
+    void saveThatLandedIsNotReportedAsFailed() {
+        ListDir dir;
+        const QByteArray stored = FixtureList();
+        dir.Write(stored);
+        DirectorySyncFails ops;
+        FormDriver d(dir.Path(), ops);
+        QVERIFY(d.Unlock());
+        TypeEntry(d, QStringLiteral("Neu"), QStringLiteral("ich"), QStringLiteral("pw"));
+        d.Click(d.Button("Command2"));
+
+        QCOMPARE(dir.Read(), stored + Line("Neu", "ich", "pw", FixtureKey));
+        QCOMPARE(d.Names().last(), QStringLiteral("Neu"));
+        for (int n : {3, 4, 5}) QVERIFY(d.Text(n)->text().isEmpty());
+        const QString told =
+            QStringLiteral(
+                "Die Liste wurde gespeichert, übersteht aber womöglich keinen Stromausfall.\n") +
+            dir.Path() + QStringLiteral("\nfsync directory: ") +
+            QString::fromLocal8Bit(std::strerror(EIO));
+        QCOMPARE(ShownTexts(), QStringList{told});
+        QVERIFY(!ShownTexts()[0].contains(QStringLiteral("nicht gespeichert")));
+
+        // The same for a delete.
+        MessageBox::ClearHistory();
+        d.Combo1()->setFocus();
+        d.Key(Qt::Key_Down);
+        MessageBox::QueueAnswer(true);
+        d.Click(d.Button("Label9"));
+        QCOMPARE(dir.Read(),
+                 stored.mid(stored.indexOf('\n') + 1) + Line("Neu", "ich", "pw", FixtureKey));
+        QCOMPARE(MessageBox::History().size(), 2);  // the question, then what happened
+        QCOMPARE(MessageBox::History()[1].text, told);
+    }
+
+    // After an unlock that stopped before the end of the list, one box says
+    // from which line on the list was not read, and that those lines stay.
+    void loadThatStoppedEarlyIsTold_data() {
+        QTest::addColumn<QByteArray>("list");
+        QTest::addColumn<int>("rowsShown");
+        QTest::addColumn<int>("firstLineNotRead");  // counted from 1
+        const QByteArray fixture = FixtureList();
+        const QByteArray second = fixture.mid(fixture.indexOf('\n') + 1);
+        QByteArray full;
+        for (int row = 0; row < 1001; ++row) full += Line("n", "u", "p", FixtureKey);
+        QTest::newRow("malformed first line") << "x##y\r\n" + fixture << 0 << 1;
+        QTest::newRow("empty second line")
+            << fixture.left(fixture.indexOf('\n') + 1) + "\r\n" + second << 1 << 2;
+        QTest::newRow("a line without separators last") << fixture + "kaputt\r\n" << 3 << 4;
+        QTest::newRow("more lines than rows") << full + fixture << 1001 << 1002;
+    }
+    void loadThatStoppedEarlyIsTold() {
+        QFETCH(QByteArray, list);
+        QFETCH(int, rowsShown);
+        QFETCH(int, firstLineNotRead);
+        ListDir dir;
+        dir.Write(list);
+        FormDriver d(dir.Path());
+        QVERIFY(d.Unlock());
+        QCOMPARE(d.Names().size(), rowsShown);
+        QCOMPARE(MessageBox::History().size(), 1);
+        QCOMPARE(MessageBox::History()[0].kind, MessageBox::Kind::Information);
+        QCOMPARE(MessageBox::History()[0].text,
+                 QStringLiteral("Die Liste konnte ab Zeile %1 nicht gelesen werden. Diese Zeilen "
+                                "bleiben unverändert erhalten.\n")
+                         .arg(firstLineNotRead) +
+                     dir.Path());
+        QCOMPARE(dir.Read(), list);
+    }
+
+    void completeLoadSaysNothing_data() {
+        QTest::addColumn<QByteArray>("list");
+        QTest::newRow("no file") << QByteArray();
+        QTest::newRow("empty file") << QByteArray("");
+        QTest::newRow("three rows") << FixtureList();
+    }
+    void completeLoadSaysNothing() {
+        QFETCH(QByteArray, list);
+        ListDir dir;
+        if (!list.isNull()) dir.Write(list);
+        FormDriver d(dir.Path());
+        QVERIFY(d.Unlock());
+        QVERIFY(ShownTexts().isEmpty());
+    }
+
+    // In a directory that others can write to, a list file of another
+    // account is not read, and the window says why.
+    void aListOfAnotherAccountInASharedDirectoryIsRefused() {
+        ListDir dir;
+        dir.Write(FixtureList());
+        const QString directory = QFileInfo(dir.Path()).absolutePath();
+        QVERIFY(::chmod(QFile::encodeName(directory).constData(), 01777) == 0);
+        AnotherAccount ops;
+        FormDriver d(dir.Path(), ops);
+        d.Type(QStringLiteral("abc"));
+        d.Key(Qt::Key_Return);
+        QCOMPARE(
+            ShownTexts(),
+            QStringList{QStringLiteral("Die Liste konnte nicht gelesen werden.\n") + dir.Path() +
+                        QStringLiteral("\nDie Liste gehört einem anderen Benutzer und liegt "
+                                       "in einem Verzeichnis, in das auch andere schreiben "
+                                       "dürfen.")});
+        QVERIFY(!d.form().IsUnlocked());
+        QCOMPARE(dir.Read(), FixtureList());
+    }
+
+    // The real box: information icon, one button, the window unlocked.
+    void realBoxForALoadThatStoppedEarly() {
+        MessageBox::SetScripted(false);
+        ListDir dir;
+        dir.Write("x##y\r\n" + FixtureList());
+        FormDriver d(dir.Path());
+        bool seen = false;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QStringList buttons;
+        auto* timer = new QTimer(&d.form());
+        timer->setInterval(5);
+        connect(timer, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr) return;
+            timer->stop();
+            seen = true;
+            icon = box->icon();
+            for (QAbstractButton* b : box->buttons()) buttons << b->text();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        timer->start();
+        QVERIFY(d.Unlock());
+        QVERIFY(seen);
+        QCOMPARE(icon, QMessageBox::Information);
+        QCOMPARE(buttons, QStringList{QStringLiteral("OK")});
+        QVERIFY(d.Names().isEmpty());
+    }
+};
+
+QTEST_MAIN(KeepEntriesTest)
+#include "KeepEntriesTest.moc"
