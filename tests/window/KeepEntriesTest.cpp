@@ -4,6 +4,7 @@
 // early says so.
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QFile>
@@ -233,6 +234,45 @@ private slots:
                                        "dürfen.")});
         QVERIFY(!d.form().IsUnlocked());
         QCOMPARE(dir.Read(), FixtureList());
+    }
+
+    // What stands at the list path cannot be read as a list: the window says
+    // why, stays Locked, and a save writes nothing. A FIFO must not block the
+    // unlock, a list larger than memory must not end the program.
+    void whatCannotBeReadKeepsTheWindowLocked_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("FIFO") << QStringLiteral("fifo") << QStringLiteral("not a regular file");
+        QTest::newRow("30 GB") << QStringLiteral("huge")
+                               << QString::fromLocal8Bit(std::strerror(EFBIG));
+    }
+    void whatCannotBeReadKeepsTheWindowLocked() {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        ListDir dir;
+        const QByteArray path = QFile::encodeName(dir.Path());
+        if (kind == QLatin1String("fifo")) {
+            QVERIFY(::mkfifo(path.constData(), 0600) == 0);
+        } else {
+            dir.Write(FixtureList());
+            QVERIFY(::truncate(path.constData(), off_t{30} << 30) == 0);  // sparse
+        }
+        FormDriver d(dir.Path());
+        d.Type(QStringLiteral("abc"));
+        d.Key(Qt::Key_Return);
+        const QString told =
+            QStringLiteral("Die Liste konnte nicht gelesen werden.\n") + dir.Path() + '\n' + reason;
+        QCOMPARE(ShownTexts(), QStringList{told});
+        QVERIFY(!d.form().IsUnlocked());
+        QVERIFY(!d.Text(3)->isEnabled());
+        d.Click(d.Button("Command2"));
+        QCOMPARE(ShownTexts(), (QStringList{told, told}));
+        QFileInfo after(dir.Path());
+        if (kind == QLatin1String("huge")) {
+            QCOMPARE(after.size(), qint64{30} << 30);
+        } else {
+            QVERIFY(!after.isFile());
+        }
     }
 
     // The real box: information icon, one button, the window unlocked.
