@@ -4,6 +4,7 @@
 // model lets through and reports every changed text back.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
@@ -331,4 +332,108 @@ TEST(Form1Model, EachFieldKeepsTheKeyInForceWhenItsTextLastChanged) {
     EXPECT_EQ(ReadBytes(scene.path), Stored + RefEncipher("ab", Key197) + "##" +
                                          RefEncipher("u", 243) + "##" + RefEncipher("p", 243) +
                                          "\r\n");
+}
+
+TEST(Form1Model, ASaveWithoutAProgramNameIsRefusedAndWritesNothing) {
+    Scene scene;
+    scene.Unlock(Stored);
+    const Form1Model::Result result = scene.fields.Save("", "anna", "geheim");
+    EXPECT_EQ(result.outcome, Outcome::Refused);
+    EXPECT_FALSE(result.NamesChanged());
+    EXPECT_EQ(result.message, Form1Model::NoProgramNameMessage);
+    EXPECT_EQ(ReadBytes(scene.path), Stored);
+    EXPECT_EQ(scene.model.Names().size(), 3u);
+}
+
+// What is not in the file is known until a rewrite or a load puts the
+// tables and the file in step again; one more try writes it.
+TEST(Form1Model, AChangeThatIsNotInTheFileIsKnownAndCanBeWrittenOnceMore) {
+    FullDisk disk;
+    Scene scene(disk);
+    scene.Unlock(Stored);
+    EXPECT_FALSE(scene.model.Unwritten());
+    EXPECT_TRUE(scene.model.WriteUnwritten());  // nothing to write
+
+    ASSERT_EQ(scene.fields.Save("Neu", "u", "p").outcome, Outcome::NotWritten);
+    EXPECT_TRUE(scene.model.Unwritten());
+    EXPECT_FALSE(scene.model.WriteUnwritten());
+    EXPECT_TRUE(scene.model.Unwritten());
+    disk.full = false;
+    EXPECT_TRUE(scene.model.WriteUnwritten());
+    EXPECT_FALSE(scene.model.Unwritten());
+    EXPECT_EQ(ReadBytes(scene.path), Stored + Line("Neu", "u", "p", Key197));
+
+    // A successful save clears it, and so does a load.
+    disk.full = true;
+    ASSERT_EQ(scene.model.DeleteEntry(3).outcome, Outcome::NotWritten);
+    EXPECT_TRUE(scene.model.Unwritten());
+    EXPECT_EQ(scene.model.Unlock().outcome, Outcome::Done);
+    EXPECT_FALSE(scene.model.Unwritten());
+}
+
+// The directory sync after the rename failed: the entry is saved, and the
+// message says so, with the reason.
+TEST(Form1Model, ASaveWhoseDirectorySyncFailedIsDoneAndSaysSo) {
+    class DirectorySyncFails : public FileOps {
+    public:
+        int SyncDirectory(const std::string&) override {
+            errno = EIO;
+            return -1;
+        }
+    } ops;
+    Scene scene(ops);
+    scene.Unlock(Stored);
+    const Form1Model::Result result = scene.fields.Save("Neu", "u", "p");
+    EXPECT_EQ(result.outcome, Outcome::Done);
+    EXPECT_EQ(result.message, std::string(Form1Model::NotDurableMessage) + "\n" +
+                                  scene.path.string() + "\nfsync directory: " + std::strerror(EIO));
+    EXPECT_FALSE(scene.model.Unwritten());
+    EXPECT_EQ(ReadBytes(scene.path), Stored + Line("Neu", "u", "p", Key197));
+}
+
+TEST(Form1Model, AnUnlockThatStoppedEarlySaysFromWhichLineOn) {
+    struct Case {
+        std::string content;
+        std::size_t names;
+        std::string note;  // empty: none
+    };
+    std::string full;
+    for (int row = 0; row < EntryTables::Rows; ++row) full += Line("n", "u", "p", Key197);
+    const std::string tail = " nicht gelesen werden. Diese Zeilen bleiben unverändert erhalten.";
+    const std::vector<Case> cases = {
+        {Stored, 3, ""},
+        {"", 0, ""},
+        {"x##y\r\n" + Stored, 0, "Die Liste konnte ab Zeile 1" + tail},
+        {Stored + "\r\n" + Stored, 3, "Die Liste konnte ab Zeile 4" + tail},
+        {full + Stored, 1001, "Die Liste konnte ab Zeile 1002" + tail},
+    };
+    for (const Case& c : cases) {
+        Scene scene;
+        WriteBytes(scene.path, c.content);
+        scene.fields.TypeMaster("abc");
+        const Form1Model::Result result = scene.model.Unlock();
+        EXPECT_EQ(result.outcome, Outcome::Done);
+        EXPECT_TRUE(result.message.empty()) << result.message;
+        EXPECT_EQ(result.note, c.note.empty() ? "" : c.note + "\n" + scene.path.string());
+        EXPECT_EQ(scene.model.Names().size(), c.names);
+    }
+}
+
+// In a directory that others can write to, a list file of another account
+// is refused with the reason in the window's words.
+TEST(Form1Model, AListOfAnotherAccountInASharedDirectoryIsRefusedWithTheReason) {
+    class AnotherAccount : public FileOps {
+    public:
+        unsigned AccountId() override { return 4242; }
+    } ops;
+    Scene scene(ops);
+    WriteBytes(scene.path, Stored);
+    ASSERT_EQ(::chmod(scene.dir.Path().c_str(), 01777), 0);
+    scene.fields.TypeMaster("abc");
+    const Form1Model::Result result = scene.model.Unlock();
+    EXPECT_EQ(result.outcome, Outcome::ReadFailed);
+    EXPECT_EQ(result.message, std::string(Form1Model::ReadFailedMessage) + "\n" +
+                                  scene.path.string() + "\n" +
+                                  std::string(Form1Model::ForeignFileReason));
+    EXPECT_EQ(scene.model.CurrentState(), State::Locked);
 }
