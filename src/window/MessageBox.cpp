@@ -35,10 +35,6 @@ void Run(QMessageBox& box, const QString& text) {
     window->activateWindow();
 }
 
-}  // namespace
-
-namespace {
-
 void Tell(QWidget* parent, MessageBox::Kind kind, const QString& text) {
     State().history.append({kind, text});
     if (State().scripted) return;
