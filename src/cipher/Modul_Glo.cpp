@@ -1,5 +1,9 @@
 #include "cipher/Modul_Glo.h"
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 #include "cipher/WidePaths.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -82,13 +86,38 @@ namespace {
 
 // Maps cipher bytes through the table into out; returns the end of what was
 // written. Bytes that map to '\0' contribute nothing.
-char* MapScalar(const std::array<char, 256>& table, const char* in, std::size_t size, char* out) {
+char* MapOneByOne(const std::array<char, 256>& table, const char* in, std::size_t size, char* out) {
     for (std::size_t i = 0; i < size; ++i) {
         const char plain = table[static_cast<unsigned char>(in[i])];
         *out = plain;
         out += plain != '\0';
     }
     return out;
+}
+
+// The same, eight bytes to a word: a list holds only cipher symbols, so a
+// word almost never has a byte that maps to nothing, and the eight lookups do
+// not wait for each other as the one-by-one loop's moving write position
+// makes them. A word with such a byte is done one by one.
+char* MapScalar(const std::array<char, 256>& table, const char* in, std::size_t size, char* out) {
+    constexpr bool little = std::endian::native == std::endian::little;
+    constexpr std::uint64_t ones = 0x0101010101010101u;
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t word = 0;
+        for (int k = 0; k < 8; ++k) {
+            const auto plain =
+                static_cast<unsigned char>(table[static_cast<unsigned char>(in[i + k])]);
+            word |= std::uint64_t{plain} << (little ? 8 * k : 56 - 8 * k);
+        }
+        if (((word - ones) & ~word & (ones << 7)) != 0) {
+            out = MapOneByOne(table, in + i, 8, out);
+            continue;
+        }
+        std::memcpy(out, &word, 8);
+        out += 8;
+    }
+    return MapOneByOne(table, in + i, size - i, out);
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)

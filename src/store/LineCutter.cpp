@@ -5,7 +5,6 @@
 
 namespace {
 
-constexpr std::string_view Separator = "##";
 constexpr std::size_t None = std::string_view::npos;
 
 // The pieces of a line given where its separators stand (None when absent).
@@ -50,6 +49,20 @@ std::size_t LineEnd(std::string_view text, std::size_t pos) {
     return text.size();
 }
 
+// The first "##" in [from, end), or None. Cipher text holds no '#', so
+// memchr jumps from separator to separator; string_view::find walks every
+// byte of the line one by one, which cost more than deciphering it.
+std::size_t FindSeparator(const char* data, std::size_t from, std::size_t end) {
+    while (from + 1 < end) {
+        const void* hash = std::memchr(data + from, '#', end - from - 1);
+        if (hash == nullptr) return None;
+        const std::size_t at = static_cast<const char*>(hash) - data;
+        if (data[at + 1] == '#') return at;
+        from = at + 1;
+    }
+    return None;
+}
+
 }  // namespace
 
 LineCut LineCutter::Cut(std::string_view text, std::size_t pos) {
@@ -57,9 +70,9 @@ LineCut LineCutter::Cut(std::string_view text, std::size_t pos) {
     std::size_t next = end;
     if (end < text.size())
         next = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
-    const std::string_view line = text.substr(0, end);
-    const std::size_t first = line.find(Separator, pos);
-    const std::size_t second = first == None ? None : line.find(Separator, first + 2);
-    const std::size_t third = second == None ? None : line.find(Separator, second + 2);
+    const char* data = text.data();
+    const std::size_t first = FindSeparator(data, pos, end);
+    const std::size_t second = first == None ? None : FindSeparator(data, first + 2, end);
+    const std::size_t third = second == None ? None : FindSeparator(data, second + 2, end);
     return Pieces(text, pos, end, next, first, second, third);
 }

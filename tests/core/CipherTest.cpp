@@ -165,7 +165,7 @@ TEST(Decipherer, MatchesTheFirstMatchSearchOnStringsOfEveryLength) {
 // Deciphering picks the wide mapping where the processor has it (and
 // RIEGELKAMMER_PORTABLE does not switch it off); the portable one runs
 // elsewhere. Both must map and drop exactly the bytes a plain loop does, with
-// no byte dropped, some or all of them.
+// no byte dropped, a few, many or all of them.
 TEST(Decipherer, EveryMappingMapsAndDropsLikeAPlainLoop) {
     struct Mapping {
         const char* name;
@@ -177,7 +177,9 @@ TEST(Decipherer, EveryMappingMapsAndDropsLikeAPlainLoop) {
     std::mt19937 random(9827);
     std::array<char, 256> table{};
     for (int round = 0; round < 60; ++round) {
-        const unsigned dropOneIn = round % 3 == 0 ? 0 : round % 3 == 1 ? 3 : 1;  // 0: none
+        // 0: no byte dropped; 40: a dropped byte here and there among whole
+        // words of kept ones.
+        const unsigned dropOneIn = std::array<unsigned, 4>{0, 40, 3, 1}[round % 4];
         for (char& entry : table) {
             const bool drop = dropOneIn != 0 && random() % dropOneIn == 0;
             entry = drop ? '\0' : static_cast<char>(random() % 255 + 1);
