@@ -139,6 +139,14 @@ inline std::optional<int> Save(EntryTables& tables, const std::string& name,
     return tables.AddEntry(name, user, password, TypedBuffers(name, user, password, key));
 }
 
+// "n0", "n1", ...: appended rather than a literal + a temporary, which GCC 12
+// at -O3 takes for an overlapping copy (a false -Wrestrict).
+inline std::string Numbered(const char* prefix, int n) {
+    std::string text = prefix;
+    text += std::to_string(n);
+    return text;
+}
+
 // ---- Files and directories ----
 
 class TempDir {

@@ -10,6 +10,7 @@
 #include "store/FieldBuffer.h"
 
 using testsupport::Alphabet;
+using testsupport::Numbered;
 using testsupport::Prefixes;
 using testsupport::RefEncipher;
 using testsupport::Ring;
@@ -19,14 +20,6 @@ using testsupport::Type;
 namespace {
 
 constexpr int Key = 197;
-
-// "n0", "n1", ...: appended rather than a literal + a temporary, which GCC 12
-// at -O3 takes for an overlapping copy (a false -Wrestrict).
-std::string Numbered(const char* prefix, int n) {
-    std::string text = prefix;
-    text += std::to_string(n);
-    return text;
-}
 
 void ExpectBufferHolds(const FieldBuffer& buffer, const std::string& text, int key,
                        const std::string& what) {

@@ -21,6 +21,7 @@
 namespace fs = std::filesystem;
 using testsupport::EnvGuard;
 using testsupport::ModeOf;
+using testsupport::Numbered;
 using testsupport::ReadBytes;
 using testsupport::RefDecipher;
 using testsupport::RefEncipher;
@@ -412,7 +413,7 @@ TEST(ListFileRewrite, KeepsTheUnreadRestAfterAMalformedLine) {
 TEST(ListFileRewrite, KeepsTheLinesBeyondTheLastRow) {
     ListDir list;
     std::vector<std::string> lines;
-    for (int i = 0; i < 1005; ++i) lines.push_back(Line("n" + std::to_string(i), "u", "p", 197));
+    for (int i = 0; i < 1005; ++i) lines.push_back(Line(Numbered("n", i), "u", "p", 197));
     lines[1003] = "mit\nLF##u##p\n";  // the rest is kept as it stands, line ends included
     std::string content;
     for (const std::string& line : lines) content += line;
@@ -446,8 +447,7 @@ TEST(ListFileRewrite, KeepsTheLinesBeyondTheLastRow) {
 TEST(ListFileRewrite, AFileOfExactlyAllRowsLoadsComplete) {
     ListDir list;
     std::string content;
-    for (int i = 0; i < EntryTables::Rows; ++i)
-        content += Line("n" + std::to_string(i), "", "", 197);
+    for (int i = 0; i < EntryTables::Rows; ++i) content += Line(Numbered("n", i), "", "", 197);
     WriteBytes(list.path, content);
     auto tables = std::make_unique<EntryTables>();
     EXPECT_EQ(list.file.Load(*tables, Ring(), 197).outcome, Outcome::Complete);
