@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QStringDecoder>
+#include <algorithm>
 
 namespace Cp1252 {
 
@@ -28,7 +29,20 @@ constexpr std::array<char16_t, 256> Fallback = MakeFallback();
 struct Tables {
     bool converter = false;
     std::array<char16_t, 256> decode{};
+    bool latin1Elsewhere = false;  // every byte outside 0x80 to 0x9F decodes as in Latin-1
 };
+
+bool InC1Range(unsigned char b) {
+    return (b & 0xE0) == 0x80;
+}
+
+void NoteLatin1Elsewhere(Tables& t) {
+    t.latin1Elsewhere = true;
+    for (int b = 0; b < 256; ++b) {
+        if (!InC1Range(static_cast<unsigned char>(b)) && t.decode[b] != b)
+            t.latin1Elsewhere = false;
+    }
+}
 
 const Tables& Get() {
     static const Tables tables = [] {
@@ -37,6 +51,7 @@ const Tables& Get() {
         t.converter = decoder.isValid();
         if (!t.converter) {
             t.decode = Fallback;
+            NoteLatin1Elsewhere(t);
             return t;
         }
         for (int b = 0; b < 256; ++b) {
@@ -44,6 +59,7 @@ const Tables& Get() {
             const QString s = decoder.decode(QByteArrayView(&byte, 1));
             t.decode[b] = s.size() == 1 ? s.at(0).unicode() : Fallback[b];
         }
+        NoteLatin1Elsewhere(t);
         return t;
     }();
     return tables;
@@ -74,7 +90,15 @@ std::optional<std::string> Encode(QStringView text) {
 }
 
 QString Decode(std::string_view bytes) {
-    const auto& decode = Get().decode;
+    // Unlocking decodes every name: where none has a byte from 0x80 to 0x9F
+    // (the only ones Windows-1252 and Latin-1 decode differently), Qt's
+    // Latin-1 conversion, many bytes at a time, gives the same text.
+    const Tables& tables = Get();
+    if (tables.latin1Elsewhere && std::none_of(bytes.begin(), bytes.end(), [](char b) {
+            return InC1Range(static_cast<unsigned char>(b));
+        }))
+        return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    const auto& decode = tables.decode;
     QString out(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
     QChar* dst = out.data();
     for (char b : bytes) *dst++ = QChar(decode[static_cast<unsigned char>(b)]);

@@ -290,7 +290,11 @@ void Form1::ApplyPalettes() {
         field->setPalette(ReadableFieldPalette(desktop));
     for (QWidget* display : {m_text6, m_text2})
         display->setPalette(ReadableFieldPalette(desktop, true));
-    QPalette text1 = desktop;
+    ApplyText1Palette();
+}
+
+void Form1::ApplyText1Palette() {
+    QPalette text1 = palette();
     if (m_text1Grey) {
         for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
             text1.setColor(group, QPalette::Base, ColourOf(BaseColour));
@@ -379,8 +383,11 @@ void Form1::Unlock() {
     QElapsedTimer sinceRepaint;
     sinceRepaint.start();
     const qint64 interval = m_pumpInterval.count();
-    const Form1Model::Result result = m_model.Unlock([&sinceRepaint, interval] {
-        if (sinceRepaint.elapsed() < interval) return;
+    // The pump runs at every line; the clock is read at every 16th only, as
+    // reading it cost more than cutting a line.
+    unsigned lines = 0;
+    const Form1Model::Result result = m_model.Unlock([&sinceRepaint, interval, &lines] {
+        if (++lines % 16 != 0 || sinceRepaint.elapsed() < interval) return;
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         sinceRepaint.restart();
     });
@@ -476,7 +483,8 @@ void Form1::FillNameList() {
 
 void Form1::SetText1Unlocked(bool unlocked) {
     m_text1Grey = unlocked;
-    ApplyPalettes();
+    // Only Text1's colours change; the others stay as they are.
+    ApplyText1Palette();
 }
 
 void Form1::ShowMessage(const std::string& message) {

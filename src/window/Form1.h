@@ -87,6 +87,7 @@ private:
     void NameControls();
     // Readable colours for the desktop's palette as it is now.
     void ApplyPalettes();
+    void ApplyText1Palette();
     const EditControl* EditControlOf(const QObject* object) const;
     // true when the key is suppressed.
     bool OnKeyPress(const EditControl& control, const QKeyEvent& event);

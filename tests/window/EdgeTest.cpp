@@ -3,6 +3,7 @@
 
 #include <QKeyEvent>
 #include <QTest>
+#include <random>
 
 #include "window/Cp1252.h"
 #include "window/KeyCodes.h"
@@ -19,6 +20,25 @@ private slots:
             const QString text = Cp1252::Decode(byte);
             QCOMPARE(text.size(), 1);
             QCOMPARE(Cp1252::Encode(text), std::optional<std::string>(byte));
+        }
+    }
+
+    // Texts of every length, mostly of bytes that decode as in Latin-1 with a
+    // byte from 0x80 to 0x9F here and there, decode byte by byte by the table.
+    void longTextsDecodeByteByByte() {
+        std::mt19937 random(1252);
+        for (int round = 0; round < 400; ++round) {
+            std::string bytes(random() % 300, '\0');
+            const unsigned c1OneIn = round % 3 == 0 ? 0 : round % 3 == 1 ? 50 : 2;  // 0: none
+            for (char& b : bytes) {
+                const bool c1 = c1OneIn != 0 && random() % c1OneIn == 0;
+                b = static_cast<char>(c1 ? 0x80 + random() % 32 : random() % 256);
+                if (!c1 && (static_cast<unsigned char>(b) & 0xE0) == 0x80) b = 'x';
+            }
+            QString expected;
+            for (char b : bytes)
+                expected += QChar(Cp1252::DecodeTable()[static_cast<unsigned char>(b)]);
+            QCOMPARE(Cp1252::Decode(bytes), expected);
         }
     }
 
