@@ -1,15 +1,18 @@
 // Riegelkammer: one window, Form1, for the whole run.
 
 #include <QApplication>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/CoreDumps.h"
 #include "store/ListFile.h"
 #include "window/Form1.h"
 #include "window/Pictures.h"
 #include "window/QtTranslation.h"
+#include "window/SingleInstance.h"
 
 namespace {
 
@@ -43,6 +46,26 @@ int main(int argc, char** argv) {
         return 1;
     }
     QApplication app(argc, argv);
+
+    // One window per list: a second start brings the first to the front.
+    // Claimed before the application is renamed, so that the claim names
+    // the program as the system knows it.
+    const std::filesystem::path listPath = ListFile::Path();
+    SingleInstance instance(listPath);
+    switch (instance.Claim()) {
+        case SingleInstance::Outcome::Claimed:
+            break;
+        case SingleInstance::Outcome::HandedOver:
+            return 0;
+        case SingleInstance::Outcome::NoClaim:
+            // Saves still merge what another window wrote; the list is safe.
+            std::fprintf(stderr, "riegelkammer: %s; a second window may open on this list.\n",
+                         qPrintable(instance.Reason()));
+            break;
+        case SingleInstance::Outcome::HolderSilent:
+            std::fprintf(stderr, "riegelkammer: %s.\n", qPrintable(instance.Reason()));
+            return 1;
+    }
     QApplication::setApplicationName(QString::fromLatin1(Form1::Title));
     // Docks and Wayland compositors match the window to its desktop entry
     // and icon by this id; packaging/ installs them under the same name.
@@ -50,7 +73,21 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(AppIcon());
     InstallQtTranslation(app);
 
-    Form1 form(ListFile::Path());
+    Form1 form(listPath);
+    instance.SetWindow(&form);
+
+    // For tests of the claim: say on standard output when the window is
+    // painted and whether it is active after another start brought it forward.
+    if (Set("RIEGELKAMMER_REPORT")) {
+        std::setvbuf(stdout, nullptr, _IOLBF, 0);
+        QObject::connect(&form, &Form1::FirstPainted, &app, [] { std::puts("window"); });
+        QObject::connect(&instance, &SingleInstance::Raised, &app, [&form] {
+            // Activation arrives as an event of its own.
+            QTimer::singleShot(200, &form, [&form] {
+                std::puts(form.isActiveWindow() ? "front active" : "front inactive");
+            });
+        });
+    }
 
     // For measurements: end after the first paint.
     const char* quit = std::getenv("RIEGELKAMMER_QUIT_AFTER_FIRST_PAINT");
