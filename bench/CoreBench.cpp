@@ -184,11 +184,14 @@ void Paired(benchmark::State& state, Ours&& ours, Yardstick&& yardstick) {
 void BM_SavePaired(benchmark::State& state) {
     BenchFiles::FullList fixture;
     auto tables = std::make_unique<EntryTables>();
-    const ListFile file(fixture.list);
-    file.Load(*tables, fixture.ring, 197);
+    ListFile(fixture.list).Load(*tables, fixture.ring, 197);
     const fs::path temp = fixture.directory / "bare.tmp";
+    // Saved by a ListFile that has not read the file, and so does not check
+    // it for changes: the bare save replaces the file every time, which a
+    // ListFile that had read it would take for somebody else's change. The
+    // check has a row of its own.
     Paired(
-        state, [&] { return bool(file.Rewrite(*tables)); },
+        state, [&] { return bool(ListFile(fixture.list).Rewrite(*tables)); },
         [&] { return BareSave(fixture, temp); });
 }
 
@@ -203,12 +206,28 @@ void BM_SaveCrowdedPaired(benchmark::State& state) {
         ::close(::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
     }
     auto tables = std::make_unique<EntryTables>();
+    // Neither has read its file, so neither checks it: only the neighbours differ.
     const ListFile crowdedFile(crowded.list);
     const ListFile aloneFile(alone.list);
-    crowdedFile.Load(*tables, crowded.ring, 197);
+    ListFile(crowded.list).Load(*tables, crowded.ring, 197);
     Paired(
         state, [&] { return bool(crowdedFile.Rewrite(*tables)); },
         [&] { return bool(aloneFile.Rewrite(*tables)); });
+}
+
+// A save that first checks the file for changes by somebody else (there are
+// none) against the same save by a ListFile that has not read its file and
+// so has nothing to check: two lists of the same bytes side by side, each
+// written only by its own side.
+void BM_SaveCheckPaired(benchmark::State& state) {
+    BenchFiles::FullList fixture;
+    auto tables = std::make_unique<EntryTables>();
+    const ListFile checking(fixture.list);
+    checking.Load(*tables, fixture.ring, 197);
+    const ListFile unchecked(fixture.directory / "unchecked.list");
+    Paired(
+        state, [&] { return bool(checking.Rewrite(*tables)); },
+        [&] { return bool(unchecked.Rewrite(*tables)); });
 }
 
 // One load (or bare read) of path and nothing else; the caller measures the
@@ -236,6 +255,7 @@ BENCHMARK(BM_CrOnlyRestLoad)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CrOnlyRestBareRead)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SavePaired)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SaveCrowdedPaired)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveCheckPaired)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::string_view(argv[1]).starts_with("--peak=")) {

@@ -171,6 +171,8 @@ def main():
                  counter_ratios(core, "BM_SavePaired"), 1.1, None))
     rows.append(("3 Save beside 10,000 files / the same save beside none",
                  counter_ratios(core, "BM_SaveCrowdedPaired", few), 1.2, None))
+    rows.append(("3 Save with the check (no change on disk) / without it",
+                 counter_ratios(core, "BM_SaveCheckPaired"), 1.1, None))
     if os.path.exists(os.path.join(BUILD, "src", "riegelkammer")):
         walls, memories = startup_ratios("offscreen", {})
         rows.append(("4 Start-up wall time, offscreen / bare window", walls, 1.1, None))

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +23,7 @@ void Fill(const struct stat& st, FileOps::FileInfo& info) {
     info.size = static_cast<std::uint64_t>(st.st_size);
     info.mode = st.st_mode & 07777;
     info.owner = st.st_uid;
+    info.group = st.st_gid;
     info.device = static_cast<std::uint64_t>(st.st_dev);
     info.inode = static_cast<std::uint64_t>(st.st_ino);
     info.modifiedNs =
@@ -118,7 +120,10 @@ unsigned FileOps::AccountId() {
 }
 
 int FileOps::CreateTemp(std::string& pathTemplate, unsigned mode) {
-    int fd = ::mkostemp(pathTemplate.data(), O_CLOEXEC);
+    const int fd = pathTemplate.ends_with("XXXXXX")
+                       ? ::mkostemp(pathTemplate.data(), O_CLOEXEC)
+                       : ::open(pathTemplate.c_str(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return -1;
     // Changing the mode dirties the inode, which the fsync then has to write:
     // only when the umask left it otherwise.
@@ -158,6 +163,18 @@ int FileOps::SyncDirectory(const std::string& directory) {
     ::close(fd);
     errno = saved;
     return rc;
+}
+
+int FileOps::ChangeOwner(int fd, unsigned owner, unsigned group) {
+    return ::fchown(fd, static_cast<uid_t>(owner), static_cast<gid_t>(group));
+}
+
+int FileOps::OpenDirectory(const std::string& directory) {
+    return ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+int FileOps::TryLock(int fd) {
+    return ::flock(fd, LOCK_EX | LOCK_NB);
 }
 
 int FileOps::Unlink(const std::string& path) {

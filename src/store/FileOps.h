@@ -20,6 +20,7 @@ public:
         std::uint64_t size = 0;
         unsigned mode = 0;  // the permission bits
         unsigned owner = 0;
+        unsigned group = 0;
         std::uint64_t device = 0;
         std::uint64_t inode = 0;
         std::int64_t modifiedNs = 0;  // last modification, ns since the epoch
@@ -53,10 +54,19 @@ public:
     // The account the program's files belong to (the effective user id).
     virtual unsigned AccountId();
 
-    // Writing. CreateTemp makes a new, unique file from a template ending in
-    // "XXXXXX" (which is replaced by the name chosen) with the given
-    // permission bits, and returns a descriptor.
+    // Writing. CreateTemp makes a new file with the given permission bits
+    // and returns a descriptor. A name ending in "XXXXXX" gets those replaced
+    // by a unique choice; any other name must not exist yet (not even as a
+    // symbolic link).
     virtual int CreateTemp(std::string& pathTemplate, unsigned mode);
+    // Gives the file another owner and group (only root may).
+    virtual int ChangeOwner(int fd, unsigned owner, unsigned group);
+
+    // Serialising saves: a directory opened for locking, and an exclusive
+    // advisory lock on it that does not wait (-1 with EWOULDBLOCK while
+    // another holds it). Closing the descriptor releases the lock.
+    virtual int OpenDirectory(const std::string& directory);
+    virtual int TryLock(int fd);
     // Writes some of the bytes; returns how many, or -1.
     virtual long Write(int fd, const char* data, std::size_t size);
     virtual int Sync(int fd);

@@ -575,6 +575,9 @@ enum class Call {
     Rename,
     SyncDirectory,
     Unlink,
+    OpenDirectory,
+    TryLock,
+    ChangeOwner,
 };
 
 const char* Name(Call call) {
@@ -611,6 +614,12 @@ const char* Name(Call call) {
             return "SyncDirectory";
         case Call::Unlink:
             return "Unlink";
+        case Call::OpenDirectory:
+            return "OpenDirectory";
+        case Call::TryLock:
+            return "TryLock";
+        case Call::ChangeOwner:
+            return "ChangeOwner";
     }
     return "?";
 }
@@ -690,6 +699,13 @@ public:
     int Unlink(const std::string& path) override {
         return Fails(Call::Unlink) ? -1 : FileOps::Unlink(path);
     }
+    int OpenDirectory(const std::string& directory) override {
+        return Fails(Call::OpenDirectory) ? -1 : FileOps::OpenDirectory(directory);
+    }
+    int TryLock(int fd) override { return Fails(Call::TryLock) ? -1 : FileOps::TryLock(fd); }
+    int ChangeOwner(int fd, unsigned owner, unsigned group) override {
+        return Fails(Call::ChangeOwner) ? -1 : FileOps::ChangeOwner(fd, owner, group);
+    }
 
 private:
     bool Fails(Call call) {
@@ -735,15 +751,20 @@ TEST(ListFileRewrite, MakesItsCallsInADurableOrder) {
     EXPECT_EQ(ops.written, scene.newContent);
     EXPECT_EQ(ReadBytes(scene.list.path), scene.newContent);
 
-    // Look at the target and its directory; create, write it all, sync,
-    // close, rename over the list, sync the directory; only then clear away
-    // what an earlier rewrite left.
-    std::vector<Call> expected{Call::LinkStatus, Call::PathStatus, Call::PathStatus,
+    // Look at the target and its directory; lock the directory against
+    // other saves; clear away what a killed save left (by the name a save
+    // that holds the lock uses, and, the first time in a run, by listing);
+    // look at the old list, create, (as root: look at the owner), write it
+    // all, sync, close, rename over the list, sync the directory; unlock.
+    std::vector<Call> expected{Call::LinkStatus,    Call::PathStatus, Call::PathStatus,
+                               Call::OpenDirectory, Call::TryLock,    Call::Unlink,
+                               Call::ListDirectory, Call::Unlink,     Call::PathStatus,
                                Call::CreateTemp};
+    if (::geteuid() == 0) expected.push_back(Call::FileStatus);
     for (std::size_t i = 0; i < (scene.newContent.size() + 15) / 16; ++i)
         expected.push_back(Call::Write);
-    for (Call c : {Call::Sync, Call::Close, Call::Rename, Call::SyncDirectory, Call::ListDirectory,
-                   Call::Unlink})
+    for (Call c : {Call::Sync, Call::FileStatus, Call::Close, Call::Rename, Call::SyncDirectory,
+                   Call::Close})
         expected.push_back(c);
     EXPECT_EQ(Names(ops.calls), Names(expected));
 }
@@ -759,6 +780,10 @@ TEST(ListFileRewrite, AFailingCallLeavesTheOldFileOrReportsTheNewOne) {
             sequence = counting.calls;
         }
         ASSERT_GT(sequence.size(), 6u);
+        // The call that removes the leftover: the one after the listing.
+        const std::size_t swept =
+            std::find(sequence.begin(), sequence.end(), Call::ListDirectory) - sequence.begin() + 2;
+        ASSERT_LT(swept, sequence.size());
 
         for (std::size_t n = 1; n <= sequence.size(); ++n) {
             const Call failing = sequence[n - 1];
@@ -770,26 +795,31 @@ TEST(ListFileRewrite, AFailingCallLeavesTheOldFileOrReportsTheNewOne) {
             const ListFile::RewriteResult result =
                 ListFile(scene.list.path, ops).Rewrite(scene.tables);
 
-            if (failing == Call::Unlink || failing == Call::ListDirectory) {
-                // Only the clearing away of an old temporary file failed.
+            if (failing == Call::Unlink || failing == Call::ListDirectory ||
+                (failing == Call::Close && n == sequence.size())) {
+                // Only the clearing away of an old temporary file failed, or
+                // the unlocking after everything was done.
                 EXPECT_TRUE(result) << result.reason;
                 EXPECT_EQ(ReadBytes(scene.list.path), scene.newContent);
                 continue;
             }
             EXPECT_TRUE(Contains(result.reason, std::strerror(ErrorFor(failing)))) << result.reason;
+            // What the killed save left is cleared away before writing.
+            std::vector<std::string> namesAfter = namesBefore;
+            if (n > swept) std::erase(namesAfter, Stray);
             if (failing == Call::SyncDirectory) {
                 // The rename has happened: the new list is in place, and the
                 // rewrite says so, but not that it is durable.
                 EXPECT_TRUE(result);
                 EXPECT_FALSE(result.durable);
                 EXPECT_EQ(ReadBytes(scene.list.path), scene.newContent);
-                // What an earlier rewrite left is cleared away as after any other.
+                // What an earlier rewrite left was cleared away before writing.
                 EXPECT_EQ(scene.list.dir.Names(), std::vector<std::string>{FileName});
                 continue;
             }
             EXPECT_FALSE(result);
             EXPECT_TRUE(result.durable);
-            EXPECT_EQ(scene.list.dir.Names(), namesBefore);  // no temporary file of ours is left
+            EXPECT_EQ(scene.list.dir.Names(), namesAfter);  // no temporary file of ours is left
             if (oldFile) {
                 EXPECT_EQ(ReadBytes(scene.list.path), OldContent);
             } else {
@@ -906,12 +936,12 @@ TEST(ListFileRewrite, AWriteThatMakesNoProgressFailsAsAFullDisk) {
         int m_calls = 0;
     } ops;
     Scene scene(true);
-    const std::vector<std::string> namesBefore = scene.list.dir.Names();
     const ListFile::RewriteResult result = ListFile(scene.list.path, ops).Rewrite(scene.tables);
     EXPECT_FALSE(result);
     EXPECT_TRUE(Contains(result.reason, std::strerror(ENOSPC))) << result.reason;
     EXPECT_EQ(ReadBytes(scene.list.path), OldContent);
-    EXPECT_EQ(scene.list.dir.Names(), namesBefore);
+    // The leftover of the killed save went before writing; nothing of ours stays.
+    EXPECT_EQ(scene.list.dir.Names(), std::vector<std::string>{FileName});
 }
 
 // Longer than any buffer a rewrite may write through: 1,001 rows of long

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 
 #include "FaultFiles.h"
 
@@ -39,4 +40,42 @@ TEST(DiskFull, ARewriteThatDoesNotFitKeepsTheOldList) {
     auto fitting = LoadedTables(scratch.Path(), ListBytes(50, 40, 9));
     ASSERT_TRUE(ListFile(list).Rewrite(*fitting));
     EXPECT_EQ(ReadFile(list), ListBytes(50, 40, 9));
+}
+
+TEST(DiskFull, ALeftoverOfAKilledSaveDoesNotKeepTheNextOneFromFitting) {
+    // A killed save left its temporary file; with it the disk has less room
+    // than the list needs. The next save clears it away before it writes.
+    // Names: the one a save chooses while it holds the lock, and a random
+    // one (from a save that could not lock, or an older version).
+    for (const char* leftover : {"RegeditX.dll.tmp.0", "RegeditX.dll.tmp.k1lLed"}) {
+        SCOPED_TRACE(leftover);
+        TempDir mountPoint;
+        if (::mount("tmpfs", mountPoint.Path().c_str(), "tmpfs", 0, "size=64k,mode=0700") != 0) {
+            GTEST_SKIP() << "cannot mount a small tmpfs here (" << std::strerror(errno)
+                         << "); the disk-full case needs root";
+        }
+        struct Unmount {
+            const fs::path& path;
+            ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+        } unmount{mountPoint.Path()};
+
+        TempDir scratch;
+        const fs::path list = mountPoint.Path() / "RegeditX.dll";
+        const std::string older = ListBytes(20, 100, 10);  // about 6 kB
+        WriteFile(list, older);
+        // Fill the disk with the leftover, leaving less than a list's room.
+        {
+            std::ofstream out(mountPoint.Path() / leftover, std::ios::binary);
+            const std::string block(4096, 'x');
+            while (out.write(block.data(), block.size())) out.flush();
+        }
+        const auto space = fs::space(mountPoint.Path());
+        ASSERT_LT(space.available, older.size() + 1000);
+
+        const std::string newer = ListBytes(21, 100, 11);
+        const auto result = ListFile(list).Rewrite(*LoadedTables(scratch.Path(), newer));
+        ASSERT_TRUE(result.ok) << result.reason;
+        EXPECT_EQ(ReadFile(list), newer);
+        EXPECT_EQ(CountFilesStartingWith(mountPoint.Path(), "RegeditX.dll.tmp."), 0);
+    }
 }

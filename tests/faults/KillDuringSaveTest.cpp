@@ -30,12 +30,15 @@ TEST(KillDuringSave, EveryKillLeavesTheOldOrTheNewListWhole) {
     const std::string newer = ListBytes(400, 60, 2);    // shorter, so a torn write shows
     auto olderTables = LoadedTables(scratch.Path(), older);
     auto newerTables = LoadedTables(scratch.Path(), newer);
-    const ListFile file(list);
+    // Every save by a ListFile that has not read the list: here the saves
+    // replace each other's lists on purpose, which a ListFile that had read
+    // it would take for a change by somebody else and merge.
+    auto rewrite = [&list](const EntryTables& tables) { return ListFile(list).Rewrite(tables); };
 
     // Kill within three times the time a rewrite takes here, plus the time a
     // fork may take, so that kills land before, inside and after rewrites.
     const auto started = std::chrono::steady_clock::now();
-    ASSERT_TRUE(file.Rewrite(*olderTables));
+    ASSERT_TRUE(rewrite(*olderTables));
     const auto rewriteTime = std::chrono::steady_clock::now() - started;
     const int window = static_cast<int>(
         std::chrono::duration_cast<std::chrono::microseconds>(rewriteTime).count() * 3 + 2000);
@@ -48,7 +51,7 @@ TEST(KillDuringSave, EveryKillLeavesTheOldOrTheNewListWhole) {
         pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            for (int i = 0;; ++i) file.Rewrite(i % 2 == 0 ? *newerTables : *olderTables);
+            for (int i = 0;; ++i) rewrite(i % 2 == 0 ? *newerTables : *olderTables);
         }
         std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
         ::kill(child, SIGKILL);
@@ -67,14 +70,14 @@ TEST(KillDuringSave, EveryKillLeavesTheOldOrTheNewListWhole) {
         }
         // The child alternates; start every round from the old list.
         if (now != older) {
-            ASSERT_TRUE(file.Rewrite(*olderTables));
+            ASSERT_TRUE(rewrite(*olderTables));
         }
     }
     std::cout << "200 kills during saves: " << sawOlder << " left the old list, " << sawNewer
               << " the new one, none anything else\n";
     EXPECT_GT(sawNewer, 0) << "no kill came after a finished rewrite; the test proved little";
 
-    ASSERT_TRUE(file.Rewrite(*newerTables));
+    ASSERT_TRUE(rewrite(*newerTables));
     EXPECT_EQ(ReadFile(list), newer);
     EXPECT_EQ(EntriesIn(home.Path()), 1) << "a temporary file survived a successful rewrite";
 }

@@ -146,20 +146,28 @@ TEST_F(SharedDirectory, AListFileOfAnotherAccountIsNeitherReadNorReplaced) {
 }
 
 // The mode a rewrite gives the list: the existing mode only for a list file
-// of the user's own; otherwise the user's alone.
+// of the user's own; otherwise the user's alone. Root gives another
+// account's list back to that account, with its mode.
 TEST_F(SharedDirectory, ARewrittenListIsReadableByOthersOnlyIfTheUsersOwnWas) {
+    // The calls of an account that is neither root nor the list's owner.
+    class User : public FileOps {
+    public:
+        unsigned AccountId() override { return ::geteuid() + 1000; }
+    } user;
     struct Case {
         const char* name;
         bool exists;
         uid_t owner;
         unsigned mode;
         unsigned expected;
+        FileOps& ops;
     };
     const Case cases[] = {
-        {"new list", false, 0, 0, 0600},
-        {"own list 0644", true, ::geteuid(), 0644, 0644},
-        {"own list 0600", true, ::geteuid(), 0600, 0600},
-        {"another account's list 0644", true, Other, 0644, 0600},
+        {"new list", false, 0, 0, 0600, FileOps::System()},
+        {"own list 0644", true, ::geteuid(), 0644, 0644, FileOps::System()},
+        {"own list 0600", true, ::geteuid(), 0600, 0600, FileOps::System()},
+        {"another account's list 0644, saved by a user", true, Other, 0644, 0600, user},
+        {"another account's list 0644, saved by root", true, Other, 0644, 0644, FileOps::System()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -172,7 +180,7 @@ TEST_F(SharedDirectory, ARewrittenListIsReadableByOthersOnlyIfTheUsersOwnWas) {
             Own(list, c.owner);
         }
         auto tables = LoadedTables(scratch.Path(), ListBytes(2, 3, 2));
-        ASSERT_TRUE(ListFile(list).Rewrite(*tables));
+        ASSERT_TRUE(ListFile(list, c.ops).Rewrite(*tables));
         EXPECT_EQ(ModeOf(list) & 0777, c.expected);
     }
 }

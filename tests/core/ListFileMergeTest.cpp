@@ -1,0 +1,286 @@
+// No lost update: a save or delete applied to the list as it is on disk at
+// the moment of writing, whoever changed it since it was read.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "CoreTestSupport.h"
+#include "store/ListFile.h"
+#include "store/PendingChange.h"
+
+namespace fs = std::filesystem;
+using testsupport::ReadBytes;
+using testsupport::RefEncipher;
+using testsupport::Ring;
+using testsupport::TempDir;
+using testsupport::TypedBuffers;
+using testsupport::WriteBytes;
+using Effect = PendingChange::Effect;
+
+namespace {
+
+constexpr int Key = 197;
+constexpr int OtherKey = 205;
+
+std::string Line(const std::string& name, const std::string& user, const std::string& password,
+                 int key) {
+    return RefEncipher(name, key) + "##" + RefEncipher(user, key) + "##" +
+           RefEncipher(password, key) + "\r\n";
+}
+
+// One window's view of the list: its own tables and its own ListFile.
+struct View {
+    ListFile file;
+    EntryTables tables;
+
+    explicit View(const fs::path& path) : file(path) {
+        EXPECT_TRUE(file.Load(tables, Ring(), Key).Ok());
+    }
+    ListFile::RewriteResult Save(const std::string& name) {
+        PendingChange change =
+            PendingChange::Save(name, "u", "p", TypedBuffers(name, "u", "p", Key));
+        return file.Apply(tables, change, Ring(), Key);
+    }
+    // The row the window shows with this name, as a user would choose it.
+    int RowOf(const std::string& name) const {
+        for (int row = 0; row <= tables.LastRow(); ++row) {
+            if (tables.PlainTable(0, row) == name) return row;
+        }
+        return -1;
+    }
+    ListFile::RewriteResult Delete(int row) {
+        PendingChange change = PendingChange::Delete(tables, row);
+        return file.Apply(tables, change, Ring(), Key);
+    }
+};
+
+int Count(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+// Sets the file's modification time.
+void SetModified(const fs::path& path, const timespec& when) {
+    const timespec times[2] = {when, when};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+timespec ModifiedOf(const fs::path& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0);
+    return st.st_mtim;
+}
+
+// The list the tables hold, as the file holds it.
+std::string BytesOf(const EntryTables& tables) {
+    std::string bytes;
+    for (int row = 0; row <= tables.LastRow(); ++row) {
+        bytes += tables.CipherTable(0, row) + "##" + tables.CipherTable(1, row) + "##" +
+                 tables.CipherTable(2, row) + "\r\n";
+    }
+    bytes.append(tables.UnreadRest());
+    return bytes;
+}
+
+const std::string ForeignRow = Line("fremd", "f", "f", OtherKey);
+const std::string UnreadRest = "kaputt\r\nrest##x##y\r\n";
+
+}  // namespace
+
+TEST(ListFileMerge, TwoViewsInterleavedInEveryOrderLoseNothing) {
+    // Two windows on one list: each saves one entry and deletes entries that
+    // were there when both unlocked, one entry even by both. In every order
+    // the file ends with each saved entry once, the deleted ones gone, and
+    // the row of another key and the unread rest as they were.
+    enum class Op { ASavesA, BSavesB, ADeletesOld1, BDeletesOld1, BDeletesOld2 };
+    std::vector<Op> ops = {Op::ASavesA, Op::BSavesB, Op::ADeletesOld1, Op::BDeletesOld1,
+                           Op::BDeletesOld2};
+    std::sort(ops.begin(), ops.end());
+    const std::string old1 = Line("alt1", "u", "p", Key);
+    const std::string old2 = Line("alt2", "u", "p", Key);
+    int orders = 0;
+    do {
+        SCOPED_TRACE(testing::Message() << "order " << orders);
+        TempDir dir;
+        const fs::path path = dir / "RegeditX.dll";
+        WriteBytes(path, old1 + ForeignRow + old2 + UnreadRest);
+        View a(path), b(path);
+        bool aStale = false, bStale = false;  // the other wrote since this one read
+        bool old1Gone = false;
+        for (Op op : ops) {
+            View& view = op == Op::ASavesA || op == Op::ADeletesOld1 ? a : b;
+            bool& stale = &view == &a ? aStale : bStale;
+            bool& otherStale = &view == &a ? bStale : aStale;
+            ListFile::RewriteResult result;
+            Effect expected = Effect::Changed;
+            switch (op) {
+                case Op::ASavesA:
+                    result = view.Save("AusA");
+                    break;
+                case Op::BSavesB:
+                    result = view.Save("AusB");
+                    break;
+                case Op::ADeletesOld1:
+                case Op::BDeletesOld1: {
+                    const int row = view.RowOf("alt1");
+                    // A window that read the list again no longer offers it.
+                    if (row < 0) continue;
+                    if (old1Gone) expected = Effect::NotFound;
+                    result = view.Delete(row);
+                    old1Gone = true;
+                    break;
+                }
+                case Op::BDeletesOld2:
+                    result = view.Delete(view.RowOf("alt2"));
+                    break;
+            }
+            ASSERT_TRUE(result.ok) << result.reason;
+            EXPECT_EQ(result.reloaded, stale);
+            EXPECT_EQ(result.effect, expected);
+            if (stale) stale = false;  // read again
+            if (expected == Effect::Changed) otherStale = true;
+        }
+        const std::string file = ReadBytes(path);
+        EXPECT_EQ(Count(file, Line("AusA", "u", "p", Key)), 1) << file;
+        EXPECT_EQ(Count(file, Line("AusB", "u", "p", Key)), 1) << file;
+        EXPECT_EQ(Count(file, old1), 0) << file;
+        EXPECT_EQ(Count(file, old2), 0) << file;
+        EXPECT_EQ(Count(file, ForeignRow), 1) << file;
+        EXPECT_TRUE(file.ends_with(UnreadRest)) << file;
+        ++orders;
+    } while (std::next_permutation(ops.begin(), ops.end()));
+    EXPECT_EQ(orders, 120);
+}
+
+TEST(ListFileMerge, AChangeByAnotherProgramIsReadAgainAndKept) {
+    const std::string old1 = Line("alt1", "u", "p", Key);
+    const std::string old2 = Line("alt2", "u", "p", Key);
+    const std::string added = Line("dazu", "d", "d", Key);
+    const std::string garbage = "\x01\xff garbage without an end";
+    const std::string mine = Line("meins", "u", "p", Key);
+    struct Case {
+        const char* what;
+        std::string before;
+        std::string after;  // what the other program leaves
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"a row added", old1 + old2, old1 + old2 + added, old1 + old2 + added + mine},
+        {"a row deleted", old1 + old2, old2, old2 + mine},
+        {"garbage appended after a malformed line", old1 + UnreadRest, old1 + UnreadRest + garbage,
+         old1 + mine + UnreadRest + garbage},
+        {"the file deleted", old1 + old2, "", mine},
+    };
+    // A list written long ago is told by its status alone; one written just
+    // before it was read also by its bytes.
+    for (bool longAgo : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.what << (longAgo ? ", written long ago" : ""));
+            TempDir dir;
+            const fs::path path = dir / "RegeditX.dll";
+            WriteBytes(path, c.before);
+            if (longAgo) SetModified(path, {ModifiedOf(path).tv_sec - 3600, 0});
+            View view(path);
+            ASSERT_EQ(view.file.Seen()->hash.has_value(), !longAgo);
+            if (std::string(c.what) == "the file deleted") {
+                fs::remove(path);
+            } else {
+                // As an editor or a file-sync tool writes: a new file in its place.
+                WriteBytes(dir / "other.tmp", c.after);
+                fs::rename(dir / "other.tmp", path);
+            }
+            const ListFile::RewriteResult result = view.Save("meins");
+            ASSERT_TRUE(result.ok) << result.reason;
+            EXPECT_TRUE(result.reloaded);
+            EXPECT_EQ(ReadBytes(path), c.expected);
+            // The window now shows what it wrote.
+            EXPECT_EQ(BytesOf(view.tables), c.expected);
+
+            // And the next save is an ordinary one again.
+            const ListFile::RewriteResult next = view.Save("noch");
+            ASSERT_TRUE(next.ok) << next.reason;
+            EXPECT_FALSE(next.reloaded);
+        }
+}
+
+TEST(ListFileMerge, AChangeThatKeepsSizeAndTimeIsFoundByItsBytes) {
+    // Rewritten in place, at once, to bytes of the same length, and the
+    // modification time set back: only the bytes tell.
+    TempDir dir;
+    const fs::path path = dir / "RegeditX.dll";
+    const std::string before = Line("alt1", "u", "p", Key);
+    const std::string after = Line("alt2", "u", "p", Key);
+    ASSERT_EQ(before.size(), after.size());
+    WriteBytes(path, before);
+    View view(path);
+    const timespec modified = ModifiedOf(path);
+    WriteBytes(path, after);
+    SetModified(path, modified);
+
+    const ListFile::RewriteResult result = view.Save("meins");
+    ASSERT_TRUE(result.ok) << result.reason;
+    EXPECT_TRUE(result.reloaded);
+    EXPECT_EQ(ReadBytes(path), after + Line("meins", "u", "p", Key));
+}
+
+TEST(ListFileMerge, AListThatCannotBeReadAgainIsNotWritten) {
+    TempDir dir;
+    const fs::path path = dir / "RegeditX.dll";
+    WriteBytes(path, Line("alt1", "u", "p", Key));
+    View view(path);
+    fs::remove(path);
+    fs::create_directory(path);  // replaced by a directory
+
+    const ListFile::RewriteResult result = view.Save("meins");
+    EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(result.reason.empty());
+    EXPECT_TRUE(fs::is_directory(path));
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"RegeditX.dll"});
+    // The window keeps what it showed.
+    EXPECT_EQ(view.RowOf("alt1"), 0);
+    EXPECT_EQ(view.RowOf("meins"), -1);
+}
+
+TEST(ListFileMerge, AFullListIsRefusedAfterReadingItAgain) {
+    TempDir dir;
+    const fs::path path = dir / "RegeditX.dll";
+    WriteBytes(path, Line("alt1", "u", "p", Key));
+    View view(path);
+    std::string full;
+    for (int row = 0; row < EntryTables::Rows; ++row) full += Line("x", "u", "p", Key);
+    WriteBytes(dir / "other.tmp", full);
+    fs::rename(dir / "other.tmp", path);
+
+    const ListFile::RewriteResult result = view.Save("meins");
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.reloaded);
+    EXPECT_EQ(result.effect, Effect::Full);
+    EXPECT_EQ(ReadBytes(path), full);
+    EXPECT_EQ(view.tables.LastRow(), EntryTables::Rows - 1);
+}
+
+TEST(ListFileMerge, APlainRewriteRefusesAChangedFile) {
+    TempDir dir;
+    const fs::path path = dir / "RegeditX.dll";
+    WriteBytes(path, Line("alt1", "u", "p", Key));
+    View view(path);
+    const std::string theirs = Line("alt1", "u", "p", Key) + Line("dazu", "u", "p", Key);
+    WriteBytes(dir / "other.tmp", theirs);
+    fs::rename(dir / "other.tmp", path);
+
+    const ListFile::RewriteResult result = view.file.Rewrite(view.tables);
+    EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(result.reason.empty());
+    EXPECT_EQ(ReadBytes(path), theirs);
+}
