@@ -422,7 +422,14 @@ void Form1::SaveEntry() {
         // Refilled even when the rewrite failed, so that a list index is
         // always a row.
         FillNameList();
-        for (QLineEdit* field : {m_text3, m_text4, m_text5, m_text2, m_text6}) Empty(field);
+        Empty(m_text2);
+        Empty(m_text6);
+    }
+    // The typed entry stays where it was not taken (a full list, a list
+    // that could not be read again).
+    if (result.outcome == Form1Model::Result::Outcome::Done ||
+        result.outcome == Form1Model::Result::Outcome::NotWritten) {
+        for (QLineEdit* field : {m_text3, m_text4, m_text5}) Empty(field);
     }
     ShowMessage(result.message);
 }

@@ -55,6 +55,7 @@ Form1Model::Result Form1Model::Unlock(const ListFile::Pump& pump) {
     }
     m_loadFailure.clear();
     m_unwritten = false;  // the tables hold what the file holds
+    m_tablesKey = m_masterKey.Value();
     m_state = State::Unlocked;
     Result unlocked{Result::Outcome::Done, {}};
     // The lines from there on are kept and written back unchanged; without a
@@ -83,15 +84,15 @@ Form1Model::Result Form1Model::SaveEntry(const std::string& name, const std::str
     }
     // A row without a name would be an entry that the list cannot show by name.
     if (name.empty()) return {Result::Outcome::Refused, std::string(NoProgramNameMessage)};
-    if (!m_tables->AddEntry(name, user, password, m_buffers))
-        return {Result::Outcome::Refused, std::string(ListFullMessage)};
-    return Rewritten();
+    PendingChange change = PendingChange::Save(name, user, password, m_buffers);
+    return Applied(change);
 }
 
 Form1Model::Result Form1Model::DeleteEntry(int row) {
     if (m_loading || !m_tables) return {};
-    if (!m_tables->DeleteEntry(row)) return {};
-    return Rewritten();
+    if (row < 0 || row > m_tables->LastRow()) return {};
+    PendingChange change = PendingChange::Delete(*m_tables, row);
+    return Applied(change);
 }
 
 bool Form1Model::ChangeUser() {
@@ -115,20 +116,52 @@ EntryTables& Form1Model::Tables() {
     return *m_tables;
 }
 
-// The change stays in memory either way, so that the next rewrite that
-// succeeds writes it too.
-Form1Model::Result Form1Model::Rewritten() {
-    const ListFile::RewriteResult written = m_listFile.Rewrite(*m_tables);
-    m_unwritten = !written;
-    if (!written) {
-        return {Result::Outcome::NotWritten,
-                FileFailure(RewriteFailedMessage, written.reason, written.refusal)};
+// A save or delete goes into the list as it is on disk now. The tables are
+// read again (with the key they were read with, whatever is being typed
+// into the master field) where somebody else changed the file, and the user
+// is told so, in the same message as anything else there is to say.
+Form1Model::Result Form1Model::Applied(PendingChange& change) {
+    const ListFile::RewriteResult applied =
+        m_listFile.Apply(*m_tables, change, m_ring, m_tablesKey);
+    Result result;
+    result.reloaded = applied.reloaded;
+    if (applied.reloaded) result.message = ChangedOutsideMessage;
+    auto say = [&result](std::string_view more, char separator) {
+        if (!result.message.empty()) result.message += separator;
+        result.message += more;
+    };
+    if (!applied.effect) {
+        // Refused, or the file changed and could not be read again: nothing
+        // was applied or written.
+        result.outcome = Result::Outcome::Refused;
+        say(FileFailure(RewriteFailedMessage, applied.reason, applied.refusal), '\n');
+        return result;
     }
-    // The file holds the change; only the directory sync that makes the
-    // rename survive a power loss failed.
-    if (!written.durable)
-        return {Result::Outcome::Done, FileFailure(NotDurableMessage, written.reason)};
-    return {Result::Outcome::Done, {}};
+    switch (*applied.effect) {
+        case PendingChange::Effect::Full:
+            result.outcome = Result::Outcome::Refused;
+            say(ListFullMessage, '\n');
+            break;
+        case PendingChange::Effect::NotFound:
+            result.outcome = Result::Outcome::Done;
+            say(AlreadyDeletedMessage, ' ');
+            break;
+        case PendingChange::Effect::Changed:
+            // A change that could not be written stays in memory, so that the
+            // next rewrite that succeeds writes it too.
+            m_unwritten = !applied.ok;
+            if (!applied.ok) {
+                result.outcome = Result::Outcome::NotWritten;
+                say(FileFailure(RewriteFailedMessage, applied.reason, applied.refusal), '\n');
+            } else {
+                result.outcome = Result::Outcome::Done;
+                // The file holds the change; only the directory sync that
+                // makes the rename survive a power loss failed.
+                if (!applied.durable) say(FileFailure(NotDurableMessage, applied.reason), '\n');
+            }
+            break;
+    }
+    return result;
 }
 
 bool Form1Model::WriteUnwritten() {

@@ -48,6 +48,9 @@ public:
     static constexpr std::string_view ForeignFileReason =
         "Die Liste gehört einem anderen Benutzer und liegt in einem Verzeichnis, in das auch "
         "andere schreiben dürfen.";
+    static constexpr std::string_view ChangedOutsideMessage =
+        "Die Liste wurde inzwischen außerhalb dieses Fensters geändert und neu eingelesen.";
+    static constexpr std::string_view AlreadyDeletedMessage = "Der Eintrag war bereits gelöscht.";
 
     enum class State { Locked, Unlocked, LockedAfterChangeOfUser };
 
@@ -74,9 +77,11 @@ public:
         Outcome outcome = Outcome::Ignored;
         std::string message;  // to show (UTF-8); empty: none
         std::string note;     // to show with the information icon (UTF-8); empty: none
+        // The list file had been changed by somebody else and was read again.
+        bool reloaded = false;
         // Whether the names for the list changed.
         bool NamesChanged() const {
-            return outcome == Outcome::Done || outcome == Outcome::NotWritten;
+            return reloaded || outcome == Outcome::Done || outcome == Outcome::NotWritten;
         }
     };
 
@@ -102,8 +107,12 @@ public:
     // The user name and password of row; empty for no entry.
     EntryTables::Credentials Entry(int row) const;
     // Saves the three texts as typed, with the field buffers' cipher text.
+    // Where somebody else changed the list file since it was read, it is read
+    // again and the entry saved into what it holds now.
     Result SaveEntry(const std::string& name, const std::string& user, const std::string& password);
-    // Deletes row; the window has asked first.
+    // Deletes row; the window has asked first. Where somebody else changed
+    // the list file, the entry is deleted from what it holds now, if it is
+    // still there.
     Result DeleteEntry(int row);
     // Another person types their master password: a new key, Locked.
     // false while a load is running.
@@ -120,7 +129,7 @@ public:
 
 private:
     EntryTables& Tables();
-    Result Rewritten();
+    Result Applied(PendingChange& change);
     std::string FileFailure(std::string_view message, const std::string& reason,
                             ListFile::Refusal refusal = ListFile::Refusal::None) const;
 
@@ -131,6 +140,7 @@ private:
     ListFile m_listFile;
     State m_state = State::Locked;
     bool m_loading = false;
+    int m_tablesKey = 0;        // the key the tables were read with
     std::string m_loadFailure;  // why the last load failed; empty after a good one
     bool m_unwritten = false;
 };

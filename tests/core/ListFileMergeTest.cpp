@@ -29,7 +29,6 @@ using Effect = PendingChange::Effect;
 namespace {
 
 constexpr int Key = 197;
-constexpr int OtherKey = 205;
 
 std::string Line(const std::string& name, const std::string& user, const std::string& password,
                  int key) {
@@ -63,13 +62,6 @@ struct View {
     }
 };
 
-int Count(const std::string& text, const std::string& part) {
-    int count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
-
 // Sets the file's modification time.
 void SetModified(const fs::path& path, const timespec& when) {
     const timespec times[2] = {when, when};
@@ -93,75 +85,9 @@ std::string BytesOf(const EntryTables& tables) {
     return bytes;
 }
 
-const std::string ForeignRow = Line("fremd", "f", "f", OtherKey);
 const std::string UnreadRest = "kaputt\r\nrest##x##y\r\n";
 
 }  // namespace
-
-TEST(ListFileMerge, TwoViewsInterleavedInEveryOrderLoseNothing) {
-    // Two windows on one list: each saves one entry and deletes entries that
-    // were there when both unlocked, one entry even by both. In every order
-    // the file ends with each saved entry once, the deleted ones gone, and
-    // the row of another key and the unread rest as they were.
-    enum class Op { ASavesA, BSavesB, ADeletesOld1, BDeletesOld1, BDeletesOld2 };
-    std::vector<Op> ops = {Op::ASavesA, Op::BSavesB, Op::ADeletesOld1, Op::BDeletesOld1,
-                           Op::BDeletesOld2};
-    std::sort(ops.begin(), ops.end());
-    const std::string old1 = Line("alt1", "u", "p", Key);
-    const std::string old2 = Line("alt2", "u", "p", Key);
-    int orders = 0;
-    do {
-        SCOPED_TRACE(testing::Message() << "order " << orders);
-        TempDir dir;
-        const fs::path path = dir / "RegeditX.dll";
-        WriteBytes(path, old1 + ForeignRow + old2 + UnreadRest);
-        View a(path), b(path);
-        bool aStale = false, bStale = false;  // the other wrote since this one read
-        bool old1Gone = false;
-        for (Op op : ops) {
-            View& view = op == Op::ASavesA || op == Op::ADeletesOld1 ? a : b;
-            bool& stale = &view == &a ? aStale : bStale;
-            bool& otherStale = &view == &a ? bStale : aStale;
-            ListFile::RewriteResult result;
-            Effect expected = Effect::Changed;
-            switch (op) {
-                case Op::ASavesA:
-                    result = view.Save("AusA");
-                    break;
-                case Op::BSavesB:
-                    result = view.Save("AusB");
-                    break;
-                case Op::ADeletesOld1:
-                case Op::BDeletesOld1: {
-                    const int row = view.RowOf("alt1");
-                    // A window that read the list again no longer offers it.
-                    if (row < 0) continue;
-                    if (old1Gone) expected = Effect::NotFound;
-                    result = view.Delete(row);
-                    old1Gone = true;
-                    break;
-                }
-                case Op::BDeletesOld2:
-                    result = view.Delete(view.RowOf("alt2"));
-                    break;
-            }
-            ASSERT_TRUE(result.ok) << result.reason;
-            EXPECT_EQ(result.reloaded, stale);
-            EXPECT_EQ(result.effect, expected);
-            if (stale) stale = false;  // read again
-            if (expected == Effect::Changed) otherStale = true;
-        }
-        const std::string file = ReadBytes(path);
-        EXPECT_EQ(Count(file, Line("AusA", "u", "p", Key)), 1) << file;
-        EXPECT_EQ(Count(file, Line("AusB", "u", "p", Key)), 1) << file;
-        EXPECT_EQ(Count(file, old1), 0) << file;
-        EXPECT_EQ(Count(file, old2), 0) << file;
-        EXPECT_EQ(Count(file, ForeignRow), 1) << file;
-        EXPECT_TRUE(file.ends_with(UnreadRest)) << file;
-        ++orders;
-    } while (std::next_permutation(ops.begin(), ops.end()));
-    EXPECT_EQ(orders, 120);
-}
 
 TEST(ListFileMerge, AChangeByAnotherProgramIsReadAgainAndKept) {
     const std::string old1 = Line("alt1", "u", "p", Key);

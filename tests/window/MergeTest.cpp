@@ -1,0 +1,135 @@
+// Two windows on one list in one process, driven like a user would: what
+// one saves or deletes, the other reads again before it writes, and says
+// so in one message box.
+
+#include <QTest>
+
+#include "FormDriver.h"
+#include "window/MessageBox.h"
+
+namespace {
+
+QByteArray Line(const std::string& name, const std::string& user, const std::string& password) {
+    return QByteArray::fromStdString(Enciphered(name, FixtureKey) + "##" +
+                                     Enciphered(user, FixtureKey) + "##" +
+                                     Enciphered(password, FixtureKey) + "\r\n");
+}
+
+// The critical boxes shown since the last call.
+QStringList CriticalTexts() {
+    QStringList texts;
+    for (const MessageBox::Shown& shown : MessageBox::History()) {
+        if (shown.kind == MessageBox::Kind::Critical) texts << shown.text;
+    }
+    MessageBox::ClearHistory();
+    return texts;
+}
+
+// Key and mouse events go to the window in front, as a user's would.
+void ToFront(FormDriver& d) {
+    d.form().activateWindow();
+    if (!QTest::qWaitForWindowActive(&d.form())) qFatal("the window did not become active");
+}
+
+void SaveEntry(FormDriver& d, const QString& name, const QString& user, const QString& password) {
+    ToFront(d);
+    d.Click(d.Text(3));
+    d.Type(name);
+    d.Key(Qt::Key_Tab);
+    d.Type(user);
+    d.Key(Qt::Key_Tab);
+    d.Type(password);
+    d.Click(d.Button("Command2"));
+}
+
+void DeleteEntry(FormDriver& d, const QString& name) {
+    ToFront(d);
+    const int row = d.Names().indexOf(name);
+    if (row < 0) qFatal("no such entry in the window");
+    d.Combo1()->setCurrentIndex(row);
+    MessageBox::QueueAnswer(true);
+    d.Click(d.Button("Label9"));
+}
+
+const QString Changed = QString::fromUtf8(Form1Model::ChangedOutsideMessage.data(),
+                                          qsizetype(Form1Model::ChangedOutsideMessage.size()));
+const QString AlreadyDeleted =
+    Changed + QLatin1Char(' ') +
+    QString::fromUtf8(Form1Model::AlreadyDeletedMessage.data(),
+                      qsizetype(Form1Model::AlreadyDeletedMessage.size()));
+
+}  // namespace
+
+class MergeTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        MessageBox::SetScripted(true);
+        MessageBox::ClearHistory();
+    }
+
+    void twoWindowsOnOneListLoseNothing() {
+        ListDir dir;
+        const QByteArray stored = FixtureList();  // Mailserver, Bank, Forum
+        dir.Write(stored);
+        FormDriver a(dir.Path());
+        QVERIFY(a.Unlock());
+        FormDriver b(dir.Path());
+        QVERIFY(b.Unlock());
+        const QStringList fixture = a.Names();
+        QCOMPARE(fixture.size(), 3);
+
+        // A saves: nobody changed the list since A read it.
+        SaveEntry(a, QStringLiteral("AusA"), QStringLiteral("ua"), QStringLiteral("pa"));
+        QCOMPARE(CriticalTexts(), QStringList());
+        QCOMPARE(dir.Read(), stored + Line("AusA", "ua", "pa"));
+
+        // B saves: it reads A's entry first, keeps it and says so once.
+        SaveEntry(b, QStringLiteral("AusB"), QStringLiteral("ub"), QStringLiteral("pb"));
+        QCOMPARE(CriticalTexts(), QStringList{Changed});
+        QCOMPARE(dir.Read(), stored + Line("AusA", "ua", "pa") + Line("AusB", "ub", "pb"));
+        const QStringList both = {QStringLiteral("AusA"), QStringLiteral("AusB")};
+        QCOMPARE(b.Names(), fixture + both);
+        for (int n : {3, 4, 5}) QVERIFY(b.Text(n)->text().isEmpty());
+
+        // A deletes Bank from the list as it is now, B's entry included.
+        DeleteEntry(a, QStringLiteral("Bank"));
+        QCOMPARE(CriticalTexts(), QStringList{Changed});
+        const QByteArray withoutBank = [&] {
+            const QList<QByteArray> lines = stored.split('\n');
+            return lines[0] + '\n' + lines[2] + '\n';
+        }();
+        QCOMPARE(dir.Read(), withoutBank + Line("AusA", "ua", "pa") + Line("AusB", "ub", "pb"));
+        QCOMPARE(a.Names(), (QStringList{QStringLiteral("Mailserver"), QStringLiteral("Forum"),
+                                         QStringLiteral("AusA"), QStringLiteral("AusB")}));
+
+        // B still shows Bank; deleting it finds it gone and deletes nothing else.
+        DeleteEntry(b, QStringLiteral("Bank"));
+        QCOMPARE(CriticalTexts(), QStringList{AlreadyDeleted});
+        QCOMPARE(dir.Read(), withoutBank + Line("AusA", "ua", "pa") + Line("AusB", "ub", "pb"));
+        QCOMPARE(b.Names(), a.Names());
+    }
+
+    void aFullListAfterReadingAgainKeepsTheTypedEntry() {
+        ListDir dir;
+        dir.Write(FixtureList());
+        FormDriver d(dir.Path());
+        QVERIFY(d.Unlock());
+        QByteArray full;
+        for (int row = 0; row < EntryTables::Rows; ++row) full += "Xa##Xb##Xc\r\n";
+        dir.Write(full);
+
+        SaveEntry(d, QStringLiteral("Neu"), QStringLiteral("u"), QStringLiteral("p"));
+        QCOMPARE(CriticalTexts(),
+                 QStringList{Changed + QLatin1Char('\n') + Form1::ListFullMessage});
+        QCOMPARE(dir.Read(), full);
+        QCOMPARE(d.Combo1()->count(), EntryTables::Rows);
+        // Not taken: the user can delete an entry and save it then.
+        QCOMPARE(d.Text(3)->text(), QStringLiteral("Neu"));
+        QCOMPARE(d.Text(5)->text(), QStringLiteral("p"));
+    }
+};
+
+QTEST_MAIN(MergeTest)
+#include "MergeTest.moc"
