@@ -191,14 +191,15 @@ def main():
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
 
-    print(f"{'benchmark':<62} {'median':>7} {'bare rd':>7} {'target':>7}  verdict")
+    print(f"{'benchmark':<62} {'median':>7} {'spread':>11} {'bare rd':>7} {'target':>7}  verdict")
     missed = 0
     for name, ratios, target, bare in rows:
         median = statistics.median(ratios)
         verdict = "ok" if median <= target else "MISSED"
         missed += median > target
         second = f"{statistics.median(bare):>6.2f}x" if bare else " " * 7
-        print(f"{name:<62} {median:>6.2f}x {second} {target:>6.2f}x  {verdict}")
+        spread = f"{min(ratios):.2f}-{max(ratios):.2f}"  # the lowest and highest round
+        print(f"{name:<62} {median:>6.2f}x {spread:>11} {second} {target:>6.2f}x  {verdict}")
     cpu = next((l.split(":", 1)[1].strip() for l in open("/proc/cpuinfo")
                 if l.startswith("model name")), "unknown")
     flags = next((l for l in open("/proc/cpuinfo") if l.startswith("flags")), "")

@@ -73,7 +73,7 @@ std::string_view EncipherSymbol(const SymbolRing& ring, char ch, int key) {
     return ring.At(static_cast<long long>(key) + SymbolNumbering::NumberOf(ch));
 }
 
-Decipherer::Decipherer(const SymbolRing& ring, int key) {
+Decipherer::Decipherer(const SymbolRing& ring, int key) : m_map(Modul_Glo::Detail::ChosenMap()) {
     // Walk j downwards so that the first (lowest) matching j wins.
     for (int j = Modul_Glo::AlphabetSize; j >= 1; --j) {
         std::string_view slot = ring.At(static_cast<long long>(key) + j);
@@ -179,8 +179,7 @@ Modul_Glo::Detail::DecipherMap Modul_Glo::Detail::ChosenMap() {
 void Decipherer::AppendTo(std::string& out, std::string_view cipher) const {
     const std::size_t start = out.size();
     out.resize(start + cipher.size());
-    char* end =
-        Modul_Glo::Detail::ChosenMap()(m_plain, cipher.data(), cipher.size(), out.data() + start);
+    char* end = m_map(m_plain, cipher.data(), cipher.size(), out.data() + start);
     out.resize(static_cast<std::size_t>(end - out.data()));
 }
 

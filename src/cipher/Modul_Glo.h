@@ -76,7 +76,8 @@ public:
     void AppendTo(std::string& out, std::string_view cipher) const;
 
 private:
-    std::array<char, 256> m_plain{};  // '\0': the cipher byte contributes nothing
+    std::array<char, 256> m_plain{};       // '\0': the cipher byte contributes nothing
+    Modul_Glo::Detail::DecipherMap m_map;  // chosen once here, not at every field
 };
 
 std::string DecipherText(const SymbolRing& ring, std::string_view cipher, int key);
