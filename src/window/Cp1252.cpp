@@ -2,7 +2,8 @@
 
 #include <QList>
 #include <QStringDecoder>
-#include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace Cp1252 {
 
@@ -90,18 +91,35 @@ std::optional<std::string> Encode(QStringView text) {
 }
 
 QString Decode(std::string_view bytes) {
-    // Unlocking decodes every name: where none has a byte from 0x80 to 0x9F
-    // (the only ones Windows-1252 and Latin-1 decode differently), Qt's
-    // Latin-1 conversion, many bytes at a time, gives the same text.
     const Tables& tables = Get();
-    if (tables.latin1Elsewhere && std::none_of(bytes.begin(), bytes.end(), [](char b) {
-            return InC1Range(static_cast<unsigned char>(b));
-        }))
-        return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
     const auto& decode = tables.decode;
-    QString out(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
+    if (!tables.latin1Elsewhere) {
+        QString out(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
+        QChar* dst = out.data();
+        for (char b : bytes) *dst++ = QChar(decode[static_cast<unsigned char>(b)]);
+        return out;
+    }
+    // Unlocking decodes every name. Only bytes from 0x80 to 0x9F decode
+    // differently from Latin-1, so Qt's Latin-1 conversion (many bytes at a
+    // time) does the rest, and only the eight-byte words holding such a byte
+    // are looked at one by one.
+    QString out = QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
     QChar* dst = out.data();
-    for (char b : bytes) *dst++ = QChar(decode[static_cast<unsigned char>(b)]);
+    const std::size_t size = bytes.size();
+    auto fix = [&](std::size_t i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (InC1Range(b)) dst[i] = QChar(decode[b]);
+    };
+    constexpr std::uint64_t ones = 0x0101010101010101u;
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + i, 8);
+        const std::uint64_t c1 = (word & (ones * 0xE0)) ^ (ones * 0x80);  // 0 where 0x80 to 0x9F
+        if (((c1 - ones) & ~c1 & (ones << 7)) == 0) continue;
+        for (std::size_t k = i; k < i + 8; ++k) fix(k);
+    }
+    for (; i < size; ++i) fix(i);
     return out;
 }
 
