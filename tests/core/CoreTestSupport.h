@@ -74,6 +74,13 @@ inline std::string RefEncipher(std::string_view plain, long long key) {
     return out;
 }
 
+// One line as the program writes it: the three fields enciphered under key.
+inline std::string Line(const std::string& name, const std::string& user,
+                        const std::string& password, int key) {
+    return RefEncipher(name, key) + "##" + RefEncipher(user, key) + "##" +
+           RefEncipher(password, key) + "\r\n";
+}
+
 // For every cipher character, the first j from 1 to 78 whose slot key + j
 // holds it gives the plain symbol; no match drops the character. The 78
 // slots are looked up once per key; the search itself stays linear.

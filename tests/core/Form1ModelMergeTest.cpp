@@ -13,8 +13,8 @@
 #include "window/Form1Model.h"
 
 namespace fs = std::filesystem;
+using testsupport::Line;
 using testsupport::ReadBytes;
-using testsupport::RefEncipher;
 using testsupport::TempDir;
 using testsupport::WriteBytes;
 using Outcome = Form1Model::Result::Outcome;
@@ -23,12 +23,6 @@ namespace {
 
 constexpr int Key = 197;  // "abc"
 constexpr int OtherKey = 205;
-
-std::string Line(const std::string& name, const std::string& user, const std::string& password,
-                 int key) {
-    return RefEncipher(name, key) + "##" + RefEncipher(user, key) + "##" +
-           RefEncipher(password, key) + "\r\n";
-}
 
 const std::string Changed(Form1Model::ChangedOutsideMessage);
 const std::string AlreadyDeleted = Changed + " " + std::string(Form1Model::AlreadyDeletedMessage);

@@ -17,6 +17,7 @@
 #include "store/FileOps.h"
 #include "window/Form1Model.h"
 
+using testsupport::Line;
 using testsupport::ReadBytes;
 using testsupport::RefEncipher;
 using testsupport::TempDir;
@@ -27,12 +28,6 @@ using State = Form1Model::State;
 namespace {
 
 constexpr const char* FileName = "RegeditX.dll";
-
-std::string Line(const std::string& name, const std::string& user, const std::string& password,
-                 int key) {
-    return RefEncipher(name, key) + "##" + RefEncipher(user, key) + "##" +
-           RefEncipher(password, key) + "\r\n";
-}
 
 // "abc": the "a" is not counted, so the key is 98 + 99.
 constexpr int Key197 = 197;

@@ -18,8 +18,8 @@
 #include "store/PendingChange.h"
 
 namespace fs = std::filesystem;
+using testsupport::Line;
 using testsupport::ReadBytes;
-using testsupport::RefEncipher;
 using testsupport::Ring;
 using testsupport::TempDir;
 using testsupport::TypedBuffers;
@@ -29,12 +29,6 @@ using Effect = PendingChange::Effect;
 namespace {
 
 constexpr int Key = 197;
-
-std::string Line(const std::string& name, const std::string& user, const std::string& password,
-                 int key) {
-    return RefEncipher(name, key) + "##" + RefEncipher(user, key) + "##" +
-           RefEncipher(password, key) + "\r\n";
-}
 
 // One window's view of the list: its own tables and its own ListFile.
 struct View {

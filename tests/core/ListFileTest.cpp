@@ -20,6 +20,7 @@
 
 namespace fs = std::filesystem;
 using testsupport::EnvGuard;
+using testsupport::Line;
 using testsupport::ModeOf;
 using testsupport::Numbered;
 using testsupport::ReadBytes;
@@ -36,13 +37,6 @@ using namespace std::string_literals;
 namespace {
 
 constexpr const char* FileName = "RegeditX.dll";
-
-// One line as the program writes it: the three fields enciphered under key.
-std::string Line(const std::string& name, const std::string& user, const std::string& password,
-                 int key) {
-    return RefEncipher(name, key) + "##" + RefEncipher(user, key) + "##" +
-           RefEncipher(password, key) + "\r\n";
-}
 
 struct Row {
     std::string name, user, password;

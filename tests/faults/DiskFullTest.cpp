@@ -2,7 +2,6 @@
 // list as it was.
 
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 
 #include <cerrno>
 #include <cstring>
@@ -13,15 +12,11 @@
 using namespace FaultFiles;
 
 TEST(DiskFull, ARewriteThatDoesNotFitKeepsTheOldList) {
-    TempDir mountPoint;
-    if (::mount("tmpfs", mountPoint.Path().c_str(), "tmpfs", 0, "size=64k,mode=0700") != 0) {
-        GTEST_SKIP() << "cannot mount a small tmpfs here (" << std::strerror(errno)
+    SmallDisk mountPoint("64k");
+    if (!mountPoint.Mounted()) {
+        GTEST_SKIP() << "cannot mount a small tmpfs here (" << mountPoint.Error()
                      << "); the disk-full case needs root";
     }
-    struct Unmount {
-        const fs::path& path;
-        ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
-    } unmount{mountPoint.Path()};
 
     TempDir scratch;
     const fs::path list = mountPoint.Path() / "RegeditX.dll";
@@ -49,15 +44,11 @@ TEST(DiskFull, ALeftoverOfAKilledSaveDoesNotKeepTheNextOneFromFitting) {
     // one (from a save that could not lock, or an older version).
     for (const char* leftover : {"RegeditX.dll.tmp.0", "RegeditX.dll.tmp.k1lLed"}) {
         SCOPED_TRACE(leftover);
-        TempDir mountPoint;
-        if (::mount("tmpfs", mountPoint.Path().c_str(), "tmpfs", 0, "size=64k,mode=0700") != 0) {
-            GTEST_SKIP() << "cannot mount a small tmpfs here (" << std::strerror(errno)
+        SmallDisk mountPoint("64k");
+        if (!mountPoint.Mounted()) {
+            GTEST_SKIP() << "cannot mount a small tmpfs here (" << mountPoint.Error()
                          << "); the disk-full case needs root";
         }
-        struct Unmount {
-            const fs::path& path;
-            ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
-        } unmount{mountPoint.Path()};
 
         TempDir scratch;
         const fs::path list = mountPoint.Path() / "RegeditX.dll";

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/mount.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -18,6 +21,16 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
     std::error_code ec;
     fs::remove_all(m_path, ec);
+}
+
+SmallDisk::SmallDisk(const char* size) {
+    const std::string options = std::string("size=") + size + ",mode=0700";
+    m_mounted = ::mount("tmpfs", m_dir.Path().c_str(), "tmpfs", 0, options.c_str()) == 0;
+    if (!m_mounted) m_error = std::strerror(errno);
+}
+
+SmallDisk::~SmallDisk() {
+    if (m_mounted) ::umount2(m_dir.Path().c_str(), MNT_DETACH);
 }
 
 std::string ReadFile(const fs::path& path) {

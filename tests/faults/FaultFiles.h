@@ -26,6 +26,25 @@ private:
     fs::path m_path;
 };
 
+// A tmpfs of the given size ("64k") mounted on a fresh directory, so that a
+// save can run out of room; unmounted on destruction. Mounting needs root:
+// when it fails, Mounted() is false and Error() says why.
+class SmallDisk {
+public:
+    explicit SmallDisk(const char* size);
+    ~SmallDisk();
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    bool Mounted() const { return m_mounted; }
+    const std::string& Error() const { return m_error; }
+    const fs::path& Path() const { return m_dir.Path(); }
+
+private:
+    TempDir m_dir;
+    bool m_mounted = false;
+    std::string m_error;
+};
+
 std::string ReadFile(const fs::path& path);
 void WriteFile(const fs::path& path, const std::string& bytes);
 

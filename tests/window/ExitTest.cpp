@@ -185,29 +185,13 @@ private slots:
         SaveFails(d, ops);
         MessageBox::SetScripted(false);
 
-        bool seen = false;
-        QMessageBox::Icon icon = QMessageBox::NoIcon;
-        QStringList buttons;
-        QString defaultButton;
-        auto* timer = new QTimer(&d.form());
-        timer->setInterval(5);
-        connect(timer, &QTimer::timeout, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (box == nullptr) return;
-            timer->stop();
-            seen = true;
-            icon = box->icon();
-            for (QAbstractButton* b : box->buttons()) buttons << b->text();
-            buttons.sort();
-            if (box->defaultButton() != nullptr) defaultButton = box->defaultButton()->text();
-            QTest::keyClick(box, Qt::Key_Return);
-        });
-        timer->start();
+        SeenBox box;
+        AnswerNextBox(box, Qt::Key_Return, &d.form());
         d.Click(d.Command1());
-        QVERIFY(seen);
-        QCOMPARE(icon, QMessageBox::Question);
-        QCOMPARE(buttons, (QStringList{QStringLiteral("Ja"), QStringLiteral("Nein")}));
-        QCOMPARE(defaultButton, QStringLiteral("Nein"));
+        QVERIFY(box.seen);
+        QCOMPARE(box.icon, QMessageBox::Question);
+        QCOMPARE(box.buttons, (QStringList{QStringLiteral("Ja"), QStringLiteral("Nein")}));
+        QCOMPARE(box.defaultButton, QStringLiteral("Nein"));
         QTest::qWait(50);
         QVERIFY(d.form().isVisible());
     }

@@ -29,57 +29,14 @@ namespace {
 const QStringList FixtureNames = {QStringLiteral("Mailserver"), QStringLiteral("Bank"),
                                   QStringLiteral("Forum")};
 
-QByteArray Line(const std::string& name, const std::string& user, const std::string& password,
-                int key) {
-    return QByteArray::fromStdString(Enciphered(name, key) + "##" + Enciphered(user, key) + "##" +
-                                     Enciphered(password, key) + "\r\n");
-}
-
 QByteArray FullList() {
     QByteArray bytes;
     for (int row = 0; row < EntryTables::Rows; ++row) bytes += "Xa##Xb##Xc\r\n";
     return bytes;
 }
 
-QStringList ShownTexts() {
-    QStringList texts;
-    for (const MessageBox::Shown& shown : MessageBox::History()) texts << shown.text;
-    return texts;
-}
-
 QRgb PixelOf(QWidget* widget, QPoint at) {
     return widget->grab().toImage().pixel(at);
-}
-
-// What a message box showed.
-struct SeenBox {
-    bool seen = false;
-    QString title;
-    QString text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QStringList buttons;
-    QString defaultButton;
-};
-
-// Notes what the next modal message box shows, then presses key in it.
-void AnswerNextBox(SeenBox& seen, Qt::Key key) {
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, &seen, key] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr) return;
-        timer->stop();
-        timer->deleteLater();
-        seen.seen = true;
-        seen.title = box->windowTitle();
-        seen.text = box->text();
-        seen.icon = box->icon();
-        for (QAbstractButton* b : box->buttons()) seen.buttons << b->text();
-        seen.buttons.sort();
-        if (box->defaultButton() != nullptr) seen.defaultButton = box->defaultButton()->text();
-        QTest::keyClick(box, key);
-    });
-    timer->start();
 }
 
 // Chooses an entry of a field's own context menu with the mouse: an edit

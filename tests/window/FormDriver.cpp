@@ -1,9 +1,13 @@
 #include "FormDriver.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QFile>
 #include <QTest>
+#include <QTimer>
 
 #include "cipher/Modul_Glo.h"
+#include "window/MessageBox.h"
 
 QByteArray FixtureList() {
     QFile file(QStringLiteral(RIEGELKAMMER_WINDOW_FIXTURES "/RegeditX.dll"));
@@ -87,4 +91,41 @@ std::string Enciphered(const std::string& plain, int key) {
     std::string out;
     for (char ch : plain) out += EncipherSymbol(ring, ch, key);
     return out;
+}
+
+QByteArray Line(const std::string& name, const std::string& user, const std::string& password,
+                int key) {
+    return QByteArray::fromStdString(Enciphered(name, key) + "##" + Enciphered(user, key) + "##" +
+                                     Enciphered(password, key) + "\r\n");
+}
+
+QStringList ShownTexts() {
+    QStringList texts;
+    for (const MessageBox::Shown& shown : MessageBox::History()) texts << shown.text;
+    return texts;
+}
+
+void AnswerNextBox(SeenBox& seen, Qt::Key key, QObject* parent) {
+    auto* timer = new QTimer(parent);
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, &seen, key] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) return;
+        timer->stop();
+        timer->deleteLater();
+        seen.seen = true;
+        seen.title = box->windowTitle();
+        seen.text = box->text();
+        seen.icon = box->icon();
+        for (QAbstractButton* b : box->buttons()) seen.buttons << b->text();
+        seen.buttons.sort();
+        if (box->defaultButton() != nullptr) seen.defaultButton = box->defaultButton()->text();
+        if (QAccessibleInterface* dialog = QAccessible::queryAccessibleInterface(box)) {
+            seen.role = dialog->role();
+            seen.name = dialog->text(QAccessible::Name);
+            seen.description = dialog->text(QAccessible::Description);
+        }
+        QTest::keyClick(box, key);
+    });
+    timer->start();
 }

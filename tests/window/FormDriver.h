@@ -3,9 +3,12 @@
 // window shown and active, keys through the window like a keyboard's, clicks
 // through the application like a mouse's.
 
+#include <QAccessible>
 #include <QByteArray>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
 #include <string>
@@ -59,3 +62,28 @@ private:
 
 // What enciphering a typed text under key gives, as the list file stores it.
 std::string Enciphered(const std::string& plain, int key);
+// One line of the list file: the three fields enciphered under key.
+QByteArray Line(const std::string& name, const std::string& user, const std::string& password,
+                int key);
+
+// The texts of the message boxes shown so far, in order.
+QStringList ShownTexts();
+
+// What the next modal message box showed, and what a screen reader is told
+// of it. buttons are sorted, so that their order on screen does not matter.
+struct SeenBox {
+    bool seen = false;
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QStringList buttons;
+    QString defaultButton;
+    QAccessible::Role role = QAccessible::NoRole;
+    QString name;
+    QString description;
+};
+
+// Notes what the next modal message box shows, then presses key in it. The
+// box is waited for with a timer, since it runs its own event loop; a parent
+// ends that timer with the parent if no box ever comes.
+void AnswerNextBox(SeenBox& seen, Qt::Key key, QObject* parent = nullptr);

@@ -22,18 +22,6 @@ namespace {
 
 const QString NoNameMessage = QStringLiteral("Bitte geben Sie einen Programmnamen ein.");
 
-QByteArray Line(const std::string& name, const std::string& user, const std::string& password,
-                int key) {
-    return QByteArray::fromStdString(Enciphered(name, key) + "##" + Enciphered(user, key) + "##" +
-                                     Enciphered(password, key) + "\r\n");
-}
-
-QStringList ShownTexts() {
-    QStringList texts;
-    for (const MessageBox::Shown& shown : MessageBox::History()) texts << shown.text;
-    return texts;
-}
-
 // Types the three new-entry fields, each after a click into it.
 void TypeEntry(FormDriver& d, const QString& name, const QString& user, const QString& password) {
     const QString texts[] = {name, user, password};
@@ -281,25 +269,12 @@ private slots:
         ListDir dir;
         dir.Write("x##y\r\n" + FixtureList());
         FormDriver d(dir.Path());
-        bool seen = false;
-        QMessageBox::Icon icon = QMessageBox::NoIcon;
-        QStringList buttons;
-        auto* timer = new QTimer(&d.form());
-        timer->setInterval(5);
-        connect(timer, &QTimer::timeout, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (box == nullptr) return;
-            timer->stop();
-            seen = true;
-            icon = box->icon();
-            for (QAbstractButton* b : box->buttons()) buttons << b->text();
-            QTest::keyClick(box, Qt::Key_Return);
-        });
-        timer->start();
+        SeenBox box;
+        AnswerNextBox(box, Qt::Key_Return, &d.form());
         QVERIFY(d.Unlock());
-        QVERIFY(seen);
-        QCOMPARE(icon, QMessageBox::Information);
-        QCOMPARE(buttons, QStringList{QStringLiteral("OK")});
+        QVERIFY(box.seen);
+        QCOMPARE(box.icon, QMessageBox::Information);
+        QCOMPARE(box.buttons, QStringList{QStringLiteral("OK")});
         QVERIFY(d.Names().isEmpty());
     }
 };

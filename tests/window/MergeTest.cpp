@@ -9,12 +9,6 @@
 
 namespace {
 
-QByteArray Line(const std::string& name, const std::string& user, const std::string& password) {
-    return QByteArray::fromStdString(Enciphered(name, FixtureKey) + "##" +
-                                     Enciphered(user, FixtureKey) + "##" +
-                                     Enciphered(password, FixtureKey) + "\r\n");
-}
-
 // The critical boxes shown since the last call.
 QStringList CriticalTexts() {
     QStringList texts;
@@ -83,12 +77,13 @@ private slots:
         // A saves: nobody changed the list since A read it.
         SaveEntry(a, QStringLiteral("AusA"), QStringLiteral("ua"), QStringLiteral("pa"));
         QCOMPARE(CriticalTexts(), QStringList());
-        QCOMPARE(dir.Read(), stored + Line("AusA", "ua", "pa"));
+        QCOMPARE(dir.Read(), stored + Line("AusA", "ua", "pa", FixtureKey));
 
         // B saves: it reads A's entry first, keeps it and says so once.
         SaveEntry(b, QStringLiteral("AusB"), QStringLiteral("ub"), QStringLiteral("pb"));
         QCOMPARE(CriticalTexts(), QStringList{Changed});
-        QCOMPARE(dir.Read(), stored + Line("AusA", "ua", "pa") + Line("AusB", "ub", "pb"));
+        QCOMPARE(dir.Read(), stored + Line("AusA", "ua", "pa", FixtureKey) +
+                                 Line("AusB", "ub", "pb", FixtureKey));
         const QStringList both = {QStringLiteral("AusA"), QStringLiteral("AusB")};
         QCOMPARE(b.Names(), fixture + both);
         for (int n : {3, 4, 5}) QVERIFY(b.Text(n)->text().isEmpty());
@@ -100,14 +95,16 @@ private slots:
             const QList<QByteArray> lines = stored.split('\n');
             return lines[0] + '\n' + lines[2] + '\n';
         }();
-        QCOMPARE(dir.Read(), withoutBank + Line("AusA", "ua", "pa") + Line("AusB", "ub", "pb"));
+        QCOMPARE(dir.Read(), withoutBank + Line("AusA", "ua", "pa", FixtureKey) +
+                                 Line("AusB", "ub", "pb", FixtureKey));
         QCOMPARE(a.Names(), (QStringList{QStringLiteral("Mailserver"), QStringLiteral("Forum"),
                                          QStringLiteral("AusA"), QStringLiteral("AusB")}));
 
         // B still shows Bank; deleting it finds it gone and deletes nothing else.
         DeleteEntry(b, QStringLiteral("Bank"));
         QCOMPARE(CriticalTexts(), QStringList{AlreadyDeleted});
-        QCOMPARE(dir.Read(), withoutBank + Line("AusA", "ua", "pa") + Line("AusB", "ub", "pb"));
+        QCOMPARE(dir.Read(), withoutBank + Line("AusA", "ua", "pa", FixtureKey) +
+                                 Line("AusB", "ub", "pb", FixtureKey));
         QCOMPARE(b.Names(), a.Names());
     }
 

@@ -25,33 +25,6 @@ QAccessibleInterface* Accessible(QObject* object) {
     return QAccessible::queryAccessibleInterface(object);
 }
 
-// What a screen reader is told of the next modal message box; then key is
-// pressed in it.
-struct SeenBox {
-    bool seen = false;
-    QAccessible::Role role = QAccessible::NoRole;
-    QString name;
-    QString description;
-};
-
-void AnswerNextBox(SeenBox& seen, Qt::Key key) {
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, &seen, key] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr) return;
-        timer->stop();
-        timer->deleteLater();
-        QAccessibleInterface* dialog = Accessible(box);
-        seen.seen = true;
-        seen.role = dialog->role();
-        seen.name = dialog->text(QAccessible::Name);
-        seen.description = dialog->text(QAccessible::Description);
-        QTest::keyClick(box, key);
-    });
-    timer->start();
-}
-
 }  // namespace
 
 class ReachTest : public QObject {
