@@ -13,10 +13,7 @@ using namespace FaultFiles;
 
 TEST(DiskFull, ARewriteThatDoesNotFitKeepsTheOldList) {
     SmallDisk mountPoint("64k");
-    if (!mountPoint.Mounted()) {
-        GTEST_SKIP() << "cannot mount a small tmpfs here (" << mountPoint.Error()
-                     << "); the disk-full case needs root";
-    }
+    if (!mountPoint.Mounted()) GTEST_SKIP() << mountPoint.Error();
 
     TempDir scratch;
     const fs::path list = mountPoint.Path() / "RegeditX.dll";
@@ -45,10 +42,7 @@ TEST(DiskFull, ALeftoverOfAKilledSaveDoesNotKeepTheNextOneFromFitting) {
     for (const char* leftover : {"RegeditX.dll.tmp.0", "RegeditX.dll.tmp.k1lLed"}) {
         SCOPED_TRACE(leftover);
         SmallDisk mountPoint("64k");
-        if (!mountPoint.Mounted()) {
-            GTEST_SKIP() << "cannot mount a small tmpfs here (" << mountPoint.Error()
-                         << "); the disk-full case needs root";
-        }
+        if (!mountPoint.Mounted()) GTEST_SKIP() << mountPoint.Error();
 
         TempDir scratch;
         const fs::path list = mountPoint.Path() / "RegeditX.dll";

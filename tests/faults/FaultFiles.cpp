@@ -26,7 +26,9 @@ TempDir::~TempDir() {
 SmallDisk::SmallDisk(const char* size) {
     const std::string options = std::string("size=") + size + ",mode=0700";
     m_mounted = ::mount("tmpfs", m_dir.Path().c_str(), "tmpfs", 0, options.c_str()) == 0;
-    if (!m_mounted) m_error = std::strerror(errno);
+    if (!m_mounted)
+        m_error = std::string("cannot mount a small tmpfs here (") + std::strerror(errno) +
+                  "); the disk-full case needs root";
 }
 
 SmallDisk::~SmallDisk() {

@@ -28,7 +28,7 @@ private:
 
 // A tmpfs of the given size ("64k") mounted on a fresh directory, so that a
 // save can run out of room; unmounted on destruction. Mounting needs root:
-// when it fails, Mounted() is false and Error() says why.
+// when it fails, Mounted() is false and Error() says why, as a reason to skip.
 class SmallDisk {
 public:
     explicit SmallDisk(const char* size);
