@@ -75,9 +75,7 @@ Control* Place(Control* control, const char* name, int left, int top, int width,
     return control;
 }
 
-// A caption or label-button: its text and where it goes. The window font is
-// chosen to fit all of them before any control is made, so that no control
-// lays itself out in one font and then again in another.
+// A caption or label-button: its text and where it goes.
 struct Caption {
     const char* name;
     QStringView text;
@@ -96,8 +94,6 @@ constexpr Caption Label6{"Label6", u"Benutzername:", 4200, 1920, 3015, 255};
 constexpr Caption Label5{"Label5", u"Passwort des neuen Programmes:", 4200, 2640, 3015, 255};
 constexpr Caption Label9{"Label9", u"Eintrag löschen", 360, 3360, 1575, 255};
 constexpr Caption Command2{"Command2", u"Eintrag speichern", 4800, 3360, 1575, 255};
-constexpr std::array<const Caption*, 10> Captions = {
-    &Label10, &Label8, &Label2, &Label7, &Label3, &Label4, &Label6, &Label5, &Label9, &Command2};
 
 template <class Control>
 Control* Place(Control* control, const Caption& caption) {
