@@ -25,10 +25,7 @@ PendingChange PendingChange::Delete(const EntryTables& tables, int row) {
 
 PendingChange::Effect PendingChange::ApplyTo(EntryTables& tables) {
     if (!m_delete) {
-        const std::optional<int> row =
-            tables.AddEntry(m_plain[0], m_plain[1], m_plain[2], m_buffers);
-        if (!row) return Effect::Full;
-        m_row = *row;
+        if (!tables.AddEntry(m_plain[0], m_plain[1], m_plain[2], m_buffers)) return Effect::Full;
         return Effect::Changed;
     }
     if (m_row < 0) return Effect::NotFound;

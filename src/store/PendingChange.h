@@ -24,8 +24,6 @@ public:
     static PendingChange Delete(const EntryTables& tables, int row);
 
     Effect ApplyTo(EntryTables& tables);
-    bool IsDelete() const { return m_delete; }
-    int Row() const { return m_row; }  // the row the change went into or came from
 
 private:
     PendingChange() = default;
@@ -34,5 +32,5 @@ private:
     std::array<std::string, EntryTables::Columns> m_plain;
     EntryTables::Buffers m_buffers;
     std::array<std::string, EntryTables::Columns> m_cipher;  // of the entry to delete
-    int m_row = -1;
+    int m_row = -1;                                          // the row chosen for a delete
 };
