@@ -4,21 +4,20 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QLockFile>
 #include <QStandardPaths>
 #include <QThread>
 #include <QWidget>
 #include <system_error>
 
+#include "platform/LocalServer.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr QByteArrayView RaiseRequest = "raise\n";
-constexpr QByteArrayView RaisedAnswer = "ok\n";
-constexpr qint64 LongestRequest = 64;
+constexpr char RaiseRequest[] = "raise\n";
+constexpr char RaisedAnswer[] = "ok\n";
 
 // How long a start keeps trying to reach the window that holds its list:
 // that window may itself be starting, or reading a long list.
@@ -92,50 +91,24 @@ SingleInstance::Outcome SingleInstance::Claim() {
 }
 
 bool SingleInstance::Listen() {
-    // A socket left by a killed holder; the lock says it is ours now.
-    QLocalServer::removeServer(m_socketPath);
-    m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server->listen(m_socketPath)) {
+    m_server = std::make_unique<platform::LocalServer>();
+    const bool listening = m_server->Listen(m_socketPath, [this](const QByteArray& line) {
+        if (line != RaiseRequest) return QByteArray();
+        BringToFront();
+        return QByteArray(RaisedAnswer);
+    });
+    if (!listening) {
         m_reason =
-            QStringLiteral("cannot listen on %1: %2").arg(m_socketPath, m_server->errorString());
-        return false;
+            QStringLiteral("cannot listen on %1: %2").arg(m_socketPath, m_server->ErrorString());
+        m_server.reset();
     }
-    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::OnConnection);
-    return true;
+    return listening;
 }
 
 bool SingleInstance::AskHolder() {
-    QLocalSocket socket;
-    socket.connectToServer(m_socketPath);
-    if (!socket.waitForConnected(500)) return false;
-    socket.write(RaiseRequest.data(), RaiseRequest.size());
-    if (!socket.waitForBytesWritten(1000)) return false;
-    const QDeadlineTimer deadline(AnswerDeadlineMs);
-    while (!socket.canReadLine()) {
-        if (deadline.hasExpired() || !socket.waitForReadyRead(int(deadline.remainingTime())))
-            return false;
-    }
-    return socket.readLine(LongestRequest) == RaisedAnswer;
-}
-
-void SingleInstance::OnConnection() {
-    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            if (!socket->canReadLine()) {
-                if (socket->bytesAvailable() > LongestRequest) socket->abort();
-                return;
-            }
-            if (socket->readLine(LongestRequest) != RaiseRequest) {
-                socket->abort();
-                return;
-            }
-            BringToFront();
-            socket->write(RaisedAnswer.data(), RaisedAnswer.size());
-            socket->disconnectFromServer();
-        });
-    }
+    const std::optional<QByteArray> answer =
+        platform::LocalServer::Ask(m_socketPath, QByteArray(RaiseRequest), AnswerDeadlineMs);
+    return answer && *answer == RaisedAnswer;
 }
 
 void SingleInstance::BringToFront() {

@@ -12,9 +12,12 @@
 #include <filesystem>
 #include <memory>
 
-class QLocalServer;
 class QLockFile;
 class QWidget;
+
+namespace platform {
+class LocalServer;
+}
 
 class SingleInstance : public QObject {
     Q_OBJECT
@@ -45,13 +48,14 @@ signals:
 private:
     bool Listen();
     bool AskHolder();
-    void OnConnection();
     void BringToFront();
 
     QString m_lockPath;
     QString m_socketPath;
     QString m_reason;
     std::unique_ptr<QLockFile> m_lock;
-    QLocalServer* m_server = nullptr;
+    // After the lock: the socket is removed before the claim is given up,
+    // never after a later start has made its own.
+    std::unique_ptr<platform::LocalServer> m_server;
     QPointer<QWidget> m_window;
 };
