@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <chrono>
 #include <fstream>
 #include <random>
 #include <stdexcept>
@@ -30,6 +31,11 @@ BenchFiles::FullList::FullList(std::string content) : bytes(std::move(content)) 
     directory = pattern;
     list = directory / "RegeditX.dll";
     std::ofstream(list, std::ios::binary | std::ios::trunc) << bytes;
+    // A list as a user unlocks it: written well before. (A list written in
+    // the last seconds is hashed at every read as well, so that a change that
+    // keeps its time is still seen.)
+    std::filesystem::last_write_time(
+        list, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
     ring.Build();
 }
 

@@ -6,20 +6,28 @@
 
 void EntryTables::ClearTables() {
     ClearRowsFrom(0);
+    DropCipherText();
     m_lastRow = -1;
-    m_unreadBytes.reset();
-    m_unreadRest = {};
+    m_decipher.reset();
     m_loaded = false;
 }
 
 void EntryTables::ClearRowsFrom(int first) {
-    for (int c = 0; c < Columns; ++c) {
-        for (int r = first; r < m_dirtyRows; ++r) {
-            m_plainTable[c][r].clear();
-            m_cipherTable[c][r].clear();
-        }
+    for (int r = first; r < m_dirtyRows; ++r) {
+        for (int c = 0; c < Columns; ++c) m_cipherTable[c][r] = {};
+        m_names[r].clear();
+        m_typed[r].reset();
     }
     m_dirtyRows = std::min(m_dirtyRows, first);
+}
+
+void EntryTables::DropCipherText() {
+    for (int c = 0; c < Columns; ++c) {
+        std::fill_n(m_cipherTable[c].begin(), m_dirtyRows, std::string_view{});
+    }
+    m_readBytes.reset();
+    m_savedCipher.clear();
+    m_unreadRest = {};
 }
 
 std::optional<int> EntryTables::FindFreeRow() const {
@@ -35,9 +43,11 @@ std::optional<int> EntryTables::AddEntry(const std::string& name, const std::str
     if (!row) return std::nullopt;
     const std::array<const std::string*, Columns> texts{&name, &user, &password};
     for (int c = 0; c < Columns; ++c) {
-        m_plainTable[c][*row] = *texts[c];
-        m_cipherTable[c][*row] = buffers[c].CipherTextOf(static_cast<int>(texts[c]->size()));
+        m_cipherTable[c][*row] =
+            m_savedCipher.emplace_back(buffers[c].CipherTextOf(static_cast<int>(texts[c]->size())));
     }
+    m_names[*row] = name;
+    m_typed[*row] = {user, password};
     m_lastRow = std::max(m_lastRow, *row);
     m_dirtyRows = std::max(m_dirtyRows, *row + 1);
     return row;
@@ -45,20 +55,28 @@ std::optional<int> EntryTables::AddEntry(const std::string& name, const std::str
 
 bool EntryTables::DeleteEntry(int row) {
     if (row < 0 || row > m_lastRow) return false;
+    // Rows above move down by one; the vacated last row keeps its old cipher
+    // cells, which are never written since writing stops at LastRow.
     for (int c = 0; c < Columns; ++c) {
-        // Rows above move down by one; the vacated last row keeps its old
-        // cipher cells, which are never written since writing stops at LastRow.
-        for (int i = row; i < m_lastRow; ++i) {
-            m_plainTable[c][i] = std::move(m_plainTable[c][i + 1]);
-            m_cipherTable[c][i] = m_cipherTable[c][i + 1];
-        }
-        m_plainTable[c][m_lastRow].clear();
+        std::copy(m_cipherTable[c].begin() + row + 1, m_cipherTable[c].begin() + m_lastRow + 1,
+                  m_cipherTable[c].begin() + row);
     }
+    std::move(m_names.begin() + row + 1, m_names.begin() + m_lastRow + 1, m_names.begin() + row);
+    std::move(m_typed.begin() + row + 1, m_typed.begin() + m_lastRow + 1, m_typed.begin() + row);
+    m_names[m_lastRow].clear();
+    m_typed[m_lastRow].reset();
     --m_lastRow;
     return true;
 }
 
+std::string EntryTables::PlainTable(int column, int row) const {
+    if (column < 0 || column >= Columns || row < 0 || row > m_lastRow) return {};
+    if (column == 0) return m_names[row];
+    if (m_typed[row]) return (*m_typed[row])[column - 1];
+    if (!m_decipher) return {};
+    return (*m_decipher)(m_cipherTable[column][row]);
+}
+
 EntryTables::Credentials EntryTables::Entry(int row) const {
-    if (row < 0 || row >= Rows) return {};
-    return {m_plainTable[1][row], m_plainTable[2][row]};
+    return {PlainTable(1, row), PlainTable(2, row)};
 }

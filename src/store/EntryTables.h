@@ -1,21 +1,26 @@
 #pragma once
-// The entries in memory, twice: as stored in the list file (enciphered) and
-// deciphered for display. Rows 0 to LastRow are the entries, those without
-// a program name included; the rows above LastRow are free.
+// The entries in memory. The cipher text of every cell, as stored in the list
+// file, is a view into the bytes the file was read into (or into a copy of
+// its own for an entry saved since). Of the plain text only the program names
+// are kept, for the list of names; a user name and a password read from the
+// file are deciphered when asked for and never kept. Rows 0 to LastRow are
+// the entries, those without a program name included; the rows above
+// LastRow are free.
 
 #include <array>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "cipher/Modul_Glo.h"
 #include "store/FieldBuffer.h"
 
 class EntryTables {
 public:
     static constexpr int Rows = 1001;  // rows 0 to 1000
     static constexpr int Columns = 3;  // 0 program name, 1 user name, 2 password
-    using Table = std::array<std::array<std::string, Rows>, Columns>;  // [column][row]
     using Buffers = std::array<FieldBuffer, Columns>;
 
     struct Credentials {
@@ -23,12 +28,18 @@ public:
         std::string password;
     };
 
+    EntryTables() = default;
+    // The cipher cells view storage these tables own, which a copy would not.
+    EntryTables(const EntryTables&) = delete;
+    EntryTables& operator=(const EntryTables&) = delete;
+    EntryTables(EntryTables&&) = default;
+    EntryTables& operator=(EntryTables&&) = default;
+
     void ClearTables();
     // The lowest free row, or nothing when all rows are in use.
     std::optional<int> FindFreeRow() const;
-    // Stores the typed texts in the plain table and the buffers' cipher text in
-    // the cipher table, in the first free row. Nothing when the list is full;
-    // then no row is touched.
+    // Stores the typed texts and the buffers' cipher text in the first free
+    // row. Nothing when the list is full; then no row is touched.
     std::optional<int> AddEntry(const std::string& name, const std::string& user,
                                 const std::string& password, const Buffers& buffers);
     // false when row is not an entry (outside 0 to LastRow); then nothing changes.
@@ -36,8 +47,11 @@ public:
     Credentials Entry(int row) const;
 
     int LastRow() const { return m_lastRow; }
-    const std::string& PlainTable(int column, int row) const { return m_plainTable[column][row]; }
-    const std::string& CipherTable(int column, int row) const { return m_cipherTable[column][row]; }
+    // The program name of row, as the list of names shows it.
+    const std::string& Name(int row) const { return m_names[row]; }
+    // Any cell in plain text, deciphered where it was not kept.
+    std::string PlainTable(int column, int row) const;
+    std::string_view CipherTable(int column, int row) const { return m_cipherTable[column][row]; }
 
     // What the list file held beyond the rows that were loaded, byte for
     // byte; written back after the rows so that no unread line is lost.
@@ -49,16 +63,27 @@ public:
 private:
     friend class ListFile;
 
-    // Empties rows first and above in both tables.
+    // Empties rows first and above.
     void ClearRowsFrom(int first);
+    // Lets go of the bytes read last time and of the saved entries' cipher
+    // text, emptying every cipher cell that viewed them: a load does this
+    // before it reads, so that two lists are never held at once.
+    void DropCipherText();
 
-    Table m_plainTable;
-    Table m_cipherTable;
+    std::array<std::array<std::string_view, Rows>, Columns> m_cipherTable;
+    std::array<std::string, Rows> m_names;
+    // User name and password of a row saved since the load, which has no
+    // cipher text of the load's key to be deciphered from.
+    std::array<std::optional<std::array<std::string, 2>>, Rows> m_typed;
+    // How the cells read from the file are deciphered: the key of the load.
+    std::optional<Decipherer> m_decipher;
     int m_lastRow = -1;
     int m_dirtyRows = 0;  // rows at and above this hold only empty cells
-    // The unread rest views these bytes: the buffer the file was read into,
-    // where the rest is most of it, so that a large rest is never held twice.
-    std::shared_ptr<const char[]> m_unreadBytes;
+    // What the cipher cells and the unread rest view: the whole file as it
+    // was read, and the cipher text of each entry saved since. A deque keeps
+    // its elements in place as it grows and when the tables move.
+    std::shared_ptr<const char[]> m_readBytes;
+    std::deque<std::string> m_savedCipher;
     std::string_view m_unreadRest;
     bool m_loaded = false;
 };

@@ -107,7 +107,7 @@ std::vector<std::string_view> Form1Model::Names() const {
     if (!m_tables) return names;
     names.reserve(static_cast<std::size_t>(m_tables->LastRow() + 1));
     for (int row = 0; row <= m_tables->LastRow(); ++row)
-        names.push_back(m_tables->PlainTable(0, row));
+        names.push_back(m_tables->Name(row));
     return names;
 }
 

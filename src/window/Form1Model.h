@@ -135,7 +135,7 @@ private:
 
     SymbolRing m_ring;
     MasterKey m_masterKey;
-    std::unique_ptr<EntryTables> m_tables;  // made when first needed: 6,006 strings
+    std::unique_ptr<EntryTables> m_tables;  // made when first needed
     EntryTables::Buffers m_buffers;
     ListFile m_listFile;
     State m_state = State::Locked;

@@ -72,8 +72,9 @@ timespec ModifiedOf(const fs::path& path) {
 std::string BytesOf(const EntryTables& tables) {
     std::string bytes;
     for (int row = 0; row <= tables.LastRow(); ++row) {
-        bytes += tables.CipherTable(0, row) + "##" + tables.CipherTable(1, row) + "##" +
-                 tables.CipherTable(2, row) + "\r\n";
+        bytes.append(tables.CipherTable(0, row)).append("##");
+        bytes.append(tables.CipherTable(1, row)).append("##");
+        bytes.append(tables.CipherTable(2, row)).append("\r\n");
     }
     bytes.append(tables.UnreadRest());
     return bytes;

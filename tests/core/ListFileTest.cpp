@@ -46,8 +46,9 @@ struct Row {
 std::vector<Row> CipherRows(const EntryTables& tables) {
     std::vector<Row> rows;
     for (int r = 0; r <= tables.LastRow(); ++r)
-        rows.push_back(
-            {tables.CipherTable(0, r), tables.CipherTable(1, r), tables.CipherTable(2, r)});
+        rows.push_back({std::string(tables.CipherTable(0, r)),
+                        std::string(tables.CipherTable(1, r)),
+                        std::string(tables.CipherTable(2, r))});
     return rows;
 }
 

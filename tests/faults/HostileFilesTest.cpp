@@ -109,43 +109,59 @@ TEST(HostileFiles, ADirectoryInPlaceOfTheFileIsNeitherLoadedNorReplaced) {
     EXPECT_EQ(ReadFile(list / "inside"), "kept");
 }
 
-// The unread rest is held once: loading takes the file, at most a quarter
-// more, and the rows it loads (their cipher and plain text), never a second
-// copy of a large rest. The rest is kept byte for byte whichever way it is
-// held, and a later load into the same tables replaces it.
-TEST(HostileFiles, TheUnreadRestIsHeldOnce) {
+// Loading holds the file once: the bytes as read, which the cipher cells
+// and the unread rest view, and the deciphered program names, never a copy
+// of a long field or of a large rest. A user name and a password are
+// deciphered when asked for, right. The rest is kept byte for byte, and a
+// later load into the same tables replaces it.
+TEST(HostileFiles, LoadingHoldsTheFileOnce) {
     TempDir home;
     const fs::path list = home.Path() / "RegeditX.dll";
     const std::string malformed = "no separator here\r\n";
+    const std::string longField = ListBytes(1, 10'000'000, 9).substr(0, 10'000'000);
     struct Case {
         const char* name;
         std::string rows;  // the lines that load
         std::string rest;
+        std::size_t names;  // bytes of the program names
     };
     const Case cases[] = {
-        {"10 MB rest after a full list", ListBytes(1001, 30, 1), ListBytes(110000, 30, 2)},
-        {"10 MB rest after one row", ListBytes(1, 3, 3), malformed + ListBytes(110000, 30, 4)},
-        {"10 MB rest and no row", "", malformed + ListBytes(110000, 30, 5)},
-        {"rest a third of the file", ListBytes(1001, 1000, 6), malformed + ListBytes(500, 1000, 7)},
-        {"small rest after long rows", ListBytes(1001, 1000, 8), malformed},
+        {"10 MB rest after a full list", ListBytes(1001, 30, 1), ListBytes(110000, 30, 2),
+         1001 * 30},
+        {"10 MB rest after one row", ListBytes(1, 3, 3), malformed + ListBytes(110000, 30, 4), 3},
+        {"10 MB rest and no row", "", malformed + ListBytes(110000, 30, 5), 0},
+        {"rest a third of the file", ListBytes(1001, 1000, 6), malformed + ListBytes(500, 1000, 7),
+         1001 * 1000},
+        {"small rest after long rows", ListBytes(1001, 1000, 8), malformed, 1001 * 1000},
+        {"a 10 MB password", "name##user##" + longField + "\r\n", "", 4},
+        {"a 10 MB user name", "name##" + longField + "##pw\r\n", "", 4},
     };
     auto tables = std::make_unique<EntryTables>();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string bytes = c.rows + c.rest;
         WriteFile(list, bytes);
-        // Into the tables that hold the previous case's rest.
+        // Into the tables that hold the previous case's bytes.
         ASSERT_TRUE(ListFile(list).Load(*tables, Ring(), 197).Ok());
         EXPECT_EQ(tables->UnreadRest(), c.rest);
-        // Into empty tables, so that no old rest freed meanwhile hides a copy.
+        // Into empty tables, so that nothing freed meanwhile hides a copy.
         tables->ClearTables();
         AllocationCounter::StartPeak();
         ASSERT_TRUE(ListFile(list).Load(*tables, Ring(), 197).Ok());
         const std::size_t peak = AllocationCounter::PeakSinceStart();
-        EXPECT_LE(peak, bytes.size() + bytes.size() / 4 + 2 * c.rows.size() + (256 << 10))
+        EXPECT_LE(peak, bytes.size() + c.names + 32 * 1001 + (64 << 10))
             << "loading " << bytes.size() << " bytes (" << c.rest.size() << " unread) took " << peak
             << " bytes";
         EXPECT_EQ(tables->UnreadRest(), c.rest);
+        const std::string_view loaded = std::string_view(c.rows).substr(0, c.rows.find("\r\n"));
+        if (!loaded.empty()) {
+            const std::size_t user = loaded.find("##") + 2;
+            const std::size_t password = loaded.find("##", user) + 2;
+            EXPECT_EQ(tables->Entry(0).user,
+                      DecipherText(Ring(), loaded.substr(user, password - 2 - user), 197));
+            EXPECT_EQ(tables->Entry(0).password,
+                      DecipherText(Ring(), loaded.substr(password), 197));
+        }
         ASSERT_TRUE(ListFile(list).Rewrite(*tables));
         EXPECT_EQ(ReadFile(list), bytes);
     }
