@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QStringDecoder>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -101,8 +102,8 @@ QString Decode(std::string_view bytes) {
     }
     // Unlocking decodes every name. Only bytes from 0x80 to 0x9F decode
     // differently from Latin-1, so Qt's Latin-1 conversion (many bytes at a
-    // time) does the rest, and only the eight-byte words holding such a byte
-    // are looked at one by one.
+    // time) does the rest, and only those bytes are looked up: found eight at
+    // a time, without a branch per byte, since in names they come at random.
     QString out = QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
     QChar* dst = out.data();
     const std::size_t size = bytes.size();
@@ -110,14 +111,22 @@ QString Decode(std::string_view bytes) {
         const auto b = static_cast<unsigned char>(bytes[i]);
         if (InC1Range(b)) dst[i] = QChar(decode[b]);
     };
-    constexpr std::uint64_t ones = 0x0101010101010101u;
+    constexpr bool little = std::endian::native == std::endian::little;
+    constexpr std::uint64_t highs = 0x8080808080808080u;
     std::size_t i = 0;
     for (; i + 8 <= size; i += 8) {
         std::uint64_t word;
         std::memcpy(&word, bytes.data() + i, 8);
-        const std::uint64_t c1 = (word & (ones * 0xE0)) ^ (ones * 0x80);  // 0 where 0x80 to 0x9F
-        if (((c1 - ones) & ~c1 & (ones << 7)) == 0) continue;
-        for (std::size_t k = i; k < i + 8; ++k) fix(k);
+        // The top bit of every byte whose top three bits are 100: shifting
+        // moves each byte's next two bits under its top bit, never a bit of
+        // another byte.
+        std::uint64_t c1 = word & highs & ~(word << 1) & ~(word << 2);
+        while (c1 != 0) {
+            const int bit = std::countr_zero(c1);
+            const std::size_t k = i + static_cast<std::size_t>(little ? bit / 8 : 7 - bit / 8);
+            dst[k] = QChar(decode[static_cast<unsigned char>(bytes[k])]);
+            c1 &= c1 - 1;
+        }
     }
     for (; i < size; ++i) fix(i);
     return out;
