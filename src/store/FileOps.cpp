@@ -143,6 +143,15 @@ long FileOps::Write(int fd, const char* data, std::size_t size) {
     return static_cast<long>(::write(fd, data, size));
 }
 
+int FileOps::StartWriteback(int fd) {
+#if defined(__linux__)
+    return ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+    (void)fd;
+    return 0;
+#endif
+}
+
 int FileOps::Sync(int fd) {
     return ::fsync(fd);
 }

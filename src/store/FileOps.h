@@ -69,6 +69,10 @@ public:
     virtual int TryLock(int fd);
     // Writes some of the bytes; returns how many, or -1.
     virtual long Write(int fd, const char* data, std::size_t size);
+    // Starts writing the file's data to the disk without waiting for it, so
+    // that what is done meanwhile overlaps the disk's work; Sync still waits
+    // for all of it. A hint only: where it fails, nothing is lost.
+    virtual int StartWriteback(int fd);
     virtual int Sync(int fd);
     virtual int Close(int fd);
     virtual int Rename(const std::string& from, const std::string& to);

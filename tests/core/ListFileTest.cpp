@@ -565,6 +565,7 @@ enum class Call {
     ListDirectory,
     CreateTemp,
     Write,
+    StartWriteback,
     Sync,
     Close,
     Rename,
@@ -599,6 +600,8 @@ const char* Name(Call call) {
             return "CreateTemp";
         case Call::Write:
             return "Write";
+        case Call::StartWriteback:
+            return "StartWriteback";
         case Call::Sync:
             return "Sync";
         case Call::Close:
@@ -676,6 +679,9 @@ public:
         if (n > 0) written.append(data, static_cast<std::size_t>(n));
         return n;
     }
+    int StartWriteback(int fd) override {
+        return Fails(Call::StartWriteback) ? -1 : FileOps::StartWriteback(fd);
+    }
     int Sync(int fd) override { return Fails(Call::Sync) ? -1 : FileOps::Sync(fd); }
     int Close(int fd) override {
         if (Fails(Call::Close)) {
@@ -750,7 +756,8 @@ TEST(ListFileRewrite, MakesItsCallsInADurableOrder) {
     // other saves; clear away what a killed save left (by the name a save
     // that holds the lock uses, and, the first time in a run, by listing);
     // look at the old list, create, (as root: look at the owner), write it
-    // all, sync, close, rename over the list, sync the directory; unlock.
+    // all, start the disk on it, sync, close, rename over the list, sync the
+    // directory; unlock.
     std::vector<Call> expected{Call::LinkStatus,    Call::PathStatus, Call::PathStatus,
                                Call::OpenDirectory, Call::TryLock,    Call::Unlink,
                                Call::ListDirectory, Call::Unlink,     Call::PathStatus,
@@ -758,8 +765,8 @@ TEST(ListFileRewrite, MakesItsCallsInADurableOrder) {
     if (::geteuid() == 0) expected.push_back(Call::FileStatus);
     for (std::size_t i = 0; i < (scene.newContent.size() + 15) / 16; ++i)
         expected.push_back(Call::Write);
-    for (Call c : {Call::Sync, Call::FileStatus, Call::Close, Call::Rename, Call::SyncDirectory,
-                   Call::Close})
+    for (Call c : {Call::StartWriteback, Call::Sync, Call::FileStatus, Call::Close, Call::Rename,
+                   Call::SyncDirectory, Call::Close})
         expected.push_back(c);
     EXPECT_EQ(Names(ops.calls), Names(expected));
 }
@@ -791,9 +798,11 @@ TEST(ListFileRewrite, AFailingCallLeavesTheOldFileOrReportsTheNewOne) {
                 ListFile(scene.list.path, ops).Rewrite(scene.tables);
 
             if (failing == Call::Unlink || failing == Call::ListDirectory ||
+                failing == Call::StartWriteback ||
                 (failing == Call::Close && n == sequence.size())) {
-                // Only the clearing away of an old temporary file failed, or
-                // the unlocking after everything was done.
+                // Only the clearing away of an old temporary file failed, the
+                // early start of the disk (the sync still waits for it all),
+                // or the unlocking after everything was done.
                 EXPECT_TRUE(result) << result.reason;
                 EXPECT_EQ(ReadBytes(scene.list.path), scene.newContent);
                 continue;
