@@ -4,12 +4,12 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QLockFile>
 #include <QStandardPaths>
 #include <QThread>
 #include <QWidget>
 #include <system_error>
 
+#include "platform/FileClaim.h"
 #include "platform/LocalServer.h"
 
 namespace fs = std::filesystem;
@@ -65,20 +65,18 @@ SingleInstance::Outcome SingleInstance::Claim() {
         m_reason = QStringLiteral("there is no private runtime directory to keep the claim in");
         return Outcome::NoClaim;
     }
-    m_lock = std::make_unique<QLockFile>(m_lockPath);
-    // Held for the whole run: only a holder that is gone makes it stale,
-    // never its age.
-    m_lock->setStaleLockTime(0);
+    m_lock = std::make_unique<platform::FileClaim>(m_lockPath);
     const QDeadlineTimer deadline(AnswerDeadlineMs);
     for (;;) {
-        if (m_lock->tryLock(0)) {
+        const platform::FileClaim::Outcome taken = m_lock->TryTake();
+        if (taken == platform::FileClaim::Outcome::Taken) {
             if (Listen()) return Outcome::Claimed;
             // A claim nobody can reach would only make later starts wait.
-            m_lock->unlock();
+            m_lock->Release();
             return Outcome::NoClaim;
         }
-        if (m_lock->error() != QLockFile::LockFailedError) {
-            m_reason = QStringLiteral("cannot create %1").arg(m_lockPath);
+        if (taken == platform::FileClaim::Outcome::Failed) {
+            m_reason = m_lock->ErrorString();
             return Outcome::NoClaim;
         }
         if (AskHolder()) return Outcome::HandedOver;

@@ -1,10 +1,10 @@
 #pragma once
 // One window per list file and user. The first start claims the list with a
-// lock file in the user's runtime directory and listens on a local socket
+// locked file in the user's runtime directory and listens on a local socket
 // beside it; a later start for the same list (whatever path leads to it)
 // finds the claim taken, asks the running window to come to the front and
-// ends. A claim left by a killed window is stale (its process is gone) and
-// is taken over.
+// ends. The lock ends with the process that holds it, so a killed window's
+// claim is free for the next start.
 
 #include <QObject>
 #include <QPointer>
@@ -12,12 +12,12 @@
 #include <filesystem>
 #include <memory>
 
-class QLockFile;
 class QWidget;
 
 namespace platform {
+class FileClaim;
 class LocalServer;
-}
+}  // namespace platform
 
 class SingleInstance : public QObject {
     Q_OBJECT
@@ -53,7 +53,7 @@ private:
     QString m_lockPath;
     QString m_socketPath;
     QString m_reason;
-    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<platform::FileClaim> m_lock;
     // After the lock: the socket is removed before the claim is given up,
     // never after a later start has made its own.
     std::unique_ptr<platform::LocalServer> m_server;
