@@ -120,6 +120,24 @@ QString NameOf(const Caption& caption) {
     return text;
 }
 
+// Qt lays out every new field's empty text once in the application's font,
+// whatever the field's own: left at the desktop's size, that loaded a second
+// size of the face at every start, which nothing in the window draws with.
+// The window font stands in while the controls are made; message boxes and
+// menus, made later, get the desktop's font as before.
+class ApplicationFontWhileMade {
+public:
+    explicit ApplicationFontWhileMade(const QFont& font) : m_desktop(QGuiApplication::font()) {
+        QGuiApplication::setFont(font);
+    }
+    ~ApplicationFontWhileMade() { QGuiApplication::setFont(m_desktop); }
+    ApplicationFontWhileMade(const ApplicationFontWhileMade&) = delete;
+    ApplicationFontWhileMade& operator=(const ApplicationFontWhileMade&) = delete;
+
+private:
+    const QFont m_desktop;
+};
+
 // Shows "*" for every character of the master password, whatever the style's own mask.
 class StarMaskStyle : public QProxyStyle {
 public:
@@ -153,7 +171,10 @@ Form1::Form1(std::filesystem::path listPath, FileOps& ops, QWidget* parent)
     Centre();
     setFont(WindowFont());
     LabelButtonAccessible::InstallFactory();
-    CreateControls();
+    {
+        const ApplicationFontWhileMade windowFont(font());
+        CreateControls();
+    }
 
     // Start-up: paint the background, fit the drop-down; Locked.
     m_backgroundSize = size();

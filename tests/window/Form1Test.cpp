@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTimer>
 #include <cerrno>
+#include <memory>
 
 #include "FormDriver.h"
 #include "cipher/Modul_Glo.h"
@@ -113,6 +114,39 @@ private slots:
         QCOMPARE(d.Combo1()->count(), 0);
         QVERIFY(!d.Combo1()->isEditable());
         QVERIFY(!form.IsUnlocked());
+    }
+
+    void windowFontStaysInTheWindow() {
+        const QFont desktop = QGuiApplication::font();
+        ListDir dir;
+        FormDriver d(dir.Path());
+        Form1& form = d.form();
+        QCOMPARE(QGuiApplication::font(), desktop);
+
+        // The window and all its controls, the drop-down's list included,
+        // draw in the window font: 11 pixels of the desktop's family.
+        const QFontInfo window(form.font());
+        QCOMPARE(window.pixelSize(), 11);
+        QCOMPARE(window.family(), QFontInfo(desktop).family());
+        QWidgetList controls;
+        for (QWidget* control : form.findChildren<QWidget*>()) {
+            if (!control->isWindow()) controls << control;
+        }
+        controls << d.Combo1()->view();
+        QVERIFY(controls.size() >= 19 + 1);  // the window's controls and the list
+        for (QWidget* control : controls) {
+            QVERIFY2(control->font() == form.font(),
+                     qPrintable(control->objectName() + QLatin1Char(' ') +
+                                control->metaObject()->className()));
+        }
+
+        // Windows made later, message boxes and menus, keep the desktop's font.
+        const int desktopSize = QFontInfo(desktop).pixelSize();
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("Riegelkammer"), QStringLiteral("x"),
+                        QMessageBox::NoButton, &form);
+        QCOMPARE(QFontInfo(box.font()).pixelSize(), desktopSize);
+        std::unique_ptr<QMenu> menu(d.Text(3)->createStandardContextMenu());
+        QCOMPARE(QFontInfo(menu->font()).pixelSize(), desktopSize);
     }
 
     void controlGeometryAndText_data() {
