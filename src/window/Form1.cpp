@@ -301,12 +301,14 @@ void Form1::ApplyPalettes() {
             palette.setColor(group, QPalette::WindowText, Qt::black);
         onGradient->setPalette(palette);
     }
-    // The fields follow the desktop, with text that reads on their base.
+    // The fields follow the desktop, with text that reads on their base;
+    // each palette is worked out once for all the fields that share it.
     const QPalette desktop = palette();
+    const QPalette fieldPalette = ReadableFieldPalette(desktop);
     for (QWidget* field : std::initializer_list<QWidget*>{m_text3, m_text4, m_text5, m_combo1})
-        field->setPalette(ReadableFieldPalette(desktop));
-    for (QWidget* display : {m_text6, m_text2})
-        display->setPalette(ReadableFieldPalette(desktop, true));
+        field->setPalette(fieldPalette);
+    const QPalette displayPalette = ReadableFieldPalette(desktop, true);
+    for (QWidget* display : {m_text6, m_text2}) display->setPalette(displayPalette);
     ApplyText1Palette();
 }
 
