@@ -103,10 +103,20 @@ def run_until_first_paint(program, env):
     return wall, usage.ru_maxrss
 
 
+def runtime_directory():
+    """A private runtime directory on a RAM file system, as a desktop session
+    gives every program in XDG_RUNTIME_DIR; a scratch directory where there is
+    no such file system."""
+    shm = "/dev/shm"
+    parent = shm if os.path.isdir(shm) and os.access(shm, os.W_OK) else None
+    return tempfile.mkdtemp(prefix="riegelkammer-runtime-", dir=parent)  # mode 0700
+
+
 def startup_ratios(platform, extra_env):
     home = tempfile.mkdtemp(prefix="riegelkammer-bench-")
+    runtime = runtime_directory()
     env = dict(os.environ, RIEGELKAMMER_QUIT_AFTER_FIRST_PAINT="1", WinDir=home,
-               QT_QPA_PLATFORM=platform, **extra_env)
+               XDG_RUNTIME_DIR=runtime, QT_QPA_PLATFORM=platform, **extra_env)
     ours = os.path.join(BUILD, "src", "riegelkammer")
     bare = os.path.join(BUILD, "bench", "bare_window")
     walls, memories = [], []
@@ -125,6 +135,7 @@ def startup_ratios(platform, extra_env):
             memories.append(results[0][1] / results[1][1])
     finally:
         shutil.rmtree(home, ignore_errors=True)
+        shutil.rmtree(runtime, ignore_errors=True)
     return walls, memories
 
 
