@@ -133,6 +133,8 @@ TEST(HostileFiles, LoadingHoldsTheFileOnce) {
         {"rest a third of the file", ListBytes(1001, 1000, 6), malformed + ListBytes(500, 1000, 7),
          1001 * 1000},
         {"small rest after long rows", ListBytes(1001, 1000, 8), malformed, 1001 * 1000},
+        {"6 MB of rows, written in more than one piece", ListBytes(1001, 2000, 10), "",
+         1001 * 2000},
         {"a 10 MB password", "name##user##" + longField + "\r\n", "", 4},
         {"a 10 MB user name", "name##" + longField + "##pw\r\n", "", 4},
     };
