@@ -144,10 +144,9 @@ void BM_CrOnlyRestBareRead(benchmark::State& state) {
 }
 
 // The bare way to replace a file durably: write, fsync, rename, fsync the directory.
-bool BareSave(const BenchFiles::FullList& fixture, const fs::path& temp) {
+bool BareSave(const BenchFiles::FullList& fixture, std::string_view bytes, const fs::path& temp) {
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    bool ok = ::write(fd, fixture.bytes.data(), fixture.bytes.size()) ==
-                  static_cast<ssize_t>(fixture.bytes.size()) &&
+    bool ok = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
               ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok && ::rename(temp.c_str(), fixture.list.c_str()) == 0;
     int dir = ::open(fixture.directory.c_str(), O_RDONLY | O_DIRECTORY);
@@ -182,9 +181,18 @@ void Paired(benchmark::State& state, Ours&& ours, Yardstick&& yardstick) {
 }
 
 void BM_SavePaired(benchmark::State& state) {
-    BenchFiles::FullList fixture;
+    // A save as the user makes it: 1,000 entries read from the file and one
+    // typed, 1,001 rows written; the bare save writes the same bytes.
+    BenchFiles::FullList fixture(BenchFiles::ListBytes(FullRows - 1));
     auto tables = std::make_unique<EntryTables>();
     ListFile(fixture.list).Load(*tables, fixture.ring, 197);
+    const std::string typed = BenchFiles::ListBytes(1).substr(0, 100);
+    EntryTables::Buffers buffers;
+    for (FieldBuffer& buffer : buffers) buffer.NoteKeyRelease(fixture.ring, typed, 197);
+    tables->AddEntry(typed, typed, typed, buffers);
+    if (!ListFile(fixture.list).Rewrite(*tables)) state.SkipWithError("save failed");
+    const BareBytes saved = BareRead(fixture.list);
+    const std::string_view bytes(saved.data.get(), saved.size);
     const fs::path temp = fixture.directory / "bare.tmp";
     // Saved by a ListFile that has not read the file, and so does not check
     // it for changes: the bare save replaces the file every time, which a
@@ -192,7 +200,7 @@ void BM_SavePaired(benchmark::State& state) {
     // check has a row of its own.
     Paired(
         state, [&] { return bool(ListFile(fixture.list).Rewrite(*tables)); },
-        [&] { return BareSave(fixture, temp); });
+        [&] { return BareSave(fixture, bytes, temp); });
 }
 
 // The same rewrite in a directory that also holds 10,000 unrelated files (a

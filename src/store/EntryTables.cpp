@@ -17,6 +17,7 @@ void EntryTables::ClearRowsFrom(int first) {
         for (int c = 0; c < Columns; ++c) m_cipherTable[c][r] = {};
         m_names[r].clear();
         m_typed[r].reset();
+        m_asRead[r] = false;
     }
     m_dirtyRows = std::min(m_dirtyRows, first);
 }
@@ -48,6 +49,7 @@ std::optional<int> EntryTables::AddEntry(const std::string& name, const std::str
     }
     m_names[*row] = name;
     m_typed[*row] = {user, password};
+    m_asRead[*row] = false;
     m_lastRow = std::max(m_lastRow, *row);
     m_dirtyRows = std::max(m_dirtyRows, *row + 1);
     return row;
@@ -63,8 +65,10 @@ bool EntryTables::DeleteEntry(int row) {
     }
     std::move(m_names.begin() + row + 1, m_names.begin() + m_lastRow + 1, m_names.begin() + row);
     std::move(m_typed.begin() + row + 1, m_typed.begin() + m_lastRow + 1, m_typed.begin() + row);
+    std::copy(m_asRead.begin() + row + 1, m_asRead.begin() + m_lastRow + 1, m_asRead.begin() + row);
     m_names[m_lastRow].clear();
     m_typed[m_lastRow].reset();
+    m_asRead[m_lastRow] = false;
     --m_lastRow;
     return true;
 }
@@ -75,6 +79,13 @@ std::string EntryTables::PlainTable(int column, int row) const {
     if (m_typed[row]) return (*m_typed[row])[column - 1];
     if (!m_decipher) return {};
     return (*m_decipher)(m_cipherTable[column][row]);
+}
+
+std::string_view EntryTables::LineAsRead(int row) const {
+    if (row < 0 || row > m_lastRow || !m_asRead[row]) return {};
+    const std::string_view first = m_cipherTable[0][row];
+    const std::string_view last = m_cipherTable[2][row];
+    return {first.data(), static_cast<std::size_t>(last.data() + last.size() + 2 - first.data())};
 }
 
 EntryTables::Credentials EntryTables::Entry(int row) const {

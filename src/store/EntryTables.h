@@ -53,6 +53,12 @@ public:
     std::string PlainTable(int column, int row) const;
     std::string_view CipherTable(int column, int row) const { return m_cipherTable[column][row]; }
 
+    // The bytes of row as the file held them, line end included, where the
+    // row is written back exactly so (three fields, CR LF); else nothing.
+    // Rows read one after the other lie one after the other in memory, so
+    // that a rewrite copies them in one piece.
+    std::string_view LineAsRead(int row) const;
+
     // What the list file held beyond the rows that were loaded, byte for
     // byte; written back after the rows so that no unread line is lost.
     std::string_view UnreadRest() const { return m_unreadRest; }
@@ -75,6 +81,9 @@ private:
     // User name and password of a row saved since the load, which has no
     // cipher text of the load's key to be deciphered from.
     std::array<std::optional<std::array<std::string, 2>>, Rows> m_typed;
+    // Whether the row's cipher cells, their separators and a CR LF lie
+    // together in the bytes as read.
+    std::array<bool, Rows> m_asRead{};
     // How the cells read from the file are deciphered: the key of the load.
     std::optional<Decipherer> m_decipher;
     int m_lastRow = -1;

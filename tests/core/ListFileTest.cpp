@@ -343,6 +343,64 @@ TEST(ListFileRewrite, WritesTheRowsInTheListFormat) {
     EXPECT_EQ(list.dir.Names(), std::vector<std::string>{FileName});
 }
 
+// A rewrite copies rows that lie in the file as it writes them in one
+// piece, and builds the others field by field: whatever mix of the two, and
+// after deletes and saves in between, the file holds every row's fields
+// with "##" between them and CR LF after each, then the unread rest.
+TEST(ListFileRewrite, RowsKeptAsReadAndRowsBuiltAgainAreWrittenAlike) {
+    const std::string a = Line("Bank", "anna", "geheim", 197);
+    const std::string b = Line("Mail", "otto", "x-1", 197);
+    const std::string c = Line("Netz", "", "pw", 197);
+    const std::string lf = RefEncipher("lf", 197) + "##u##p\n";
+    const std::string cr = RefEncipher("cr", 197) + "##u##p\r";
+    const std::string four = RefEncipher("vier", 197) + "##u##p##mehr\r\n";
+    const std::string empty = "####\r\n";
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"all as written", a + b + c},
+        {"LF, lone CR and a fourth field between", a + lf + b + cr + four + c},
+        {"empty fields", empty + a + empty},
+        {"no line end at the end", a + b + RefEncipher("z", 197) + "##u##p"},
+        {"an unread rest after them", a + b + "kaputt\r\n" + c},
+    };
+    // What the tables hold, written the long way round.
+    auto expected = [](const EntryTables& tables) {
+        std::string bytes;
+        for (int r = 0; r <= tables.LastRow(); ++r) {
+            bytes.append(tables.CipherTable(0, r)).append("##");
+            bytes.append(tables.CipherTable(1, r)).append("##");
+            bytes.append(tables.CipherTable(2, r)).append("\r\n");
+        }
+        return bytes.append(tables.UnreadRest());
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ListDir list;
+        WriteBytes(list.path, k.bytes);
+        EntryTables tables;
+        ASSERT_TRUE(list.file.Load(tables, Ring(), 197).Ok());
+        ASSERT_TRUE(list.file.Rewrite(tables));
+        EXPECT_EQ(ReadBytes(list.path), expected(tables));
+        // A row out of the middle, then a new one at the end.
+        if (tables.LastRow() >= 1) {
+            ASSERT_TRUE(tables.DeleteEntry(1));
+        }
+        Save(tables, "neu", "nutzer", "Passwort-2024", 197);
+        ASSERT_TRUE(list.file.Rewrite(tables));
+        EXPECT_EQ(ReadBytes(list.path), expected(tables));
+        EXPECT_TRUE(ReadBytes(list.path).find(Line("neu", "nutzer", "Passwort-2024", 197)) !=
+                    std::string::npos);
+        // Read again: now every row lies as it is written.
+        ASSERT_TRUE(list.file.Load(tables, Ring(), 197).Ok());
+        const std::string once = ReadBytes(list.path);
+        ASSERT_TRUE(list.file.Rewrite(tables));
+        EXPECT_EQ(ReadBytes(list.path), once);
+    }
+}
+
 TEST(ListFileRewrite, RefusesTablesThatWereNeverLoaded) {
     ListDir list;
     const std::string old = Line("keep", "me", "safe", 197);
