@@ -113,8 +113,10 @@ private:
     };
 
     // Every rewrite: the target found, the directory locked against other
-    // saves, the leftovers of killed saves removed, the file checked, then
-    // written. The lock is held only for this, never while the user works.
+    // saves, the leftovers of killed saves removed (Begin does these three),
+    // the file checked, then written. The lock is held only for this, never
+    // while the user works.
+    RewriteResult Begin(Target& target, std::unique_ptr<DirectoryLock>& lock) const;
     RewriteResult PrepareTarget(Target& target) const;
     RewriteResult Lock(const Target& target, std::unique_ptr<DirectoryLock>& lock) const;
     void RemoveLeftovers(const Target& target) const;
