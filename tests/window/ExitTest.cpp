@@ -52,10 +52,6 @@ public:
     }
 };
 
-QByteArray Line(const std::string& name, int key) {
-    return QByteArray::fromStdString(Enciphered(name, key) + "####\r\n");
-}
-
 // A window with a saved entry that is not in the file yet.
 void SaveFails(FormDriver& d, FailingOps& ops) {
     if (!d.Unlock()) qFatal("no unlock");
@@ -136,7 +132,7 @@ private slots:
         QCOMPARE(RunEventLoop(), 0);
         QVERIFY(!d.form().isVisible());
         QCOMPARE(ops.attempts, 2);
-        QCOMPARE(dir.Read(), stored + Line("Neu", FixtureKey));
+        QCOMPARE(dir.Read(), stored + Line("Neu", "", "", FixtureKey));
         QVERIFY(MessageBox::History().isEmpty());
     }
 

@@ -220,10 +220,7 @@ private slots:
         d.Type(QStringLiteral("geheim"));
         d.Key(Qt::Key_S, Qt::AltModifier);
         QCOMPARE(d.Names(), FixtureNames + QStringList{QStringLiteral("Neu")});
-        QCOMPARE(dir.Read(),
-                 stored + QByteArray::fromStdString(Enciphered("Neu", FixtureKey) + "##" +
-                                                    Enciphered("nutzer", FixtureKey) + "##" +
-                                                    Enciphered("geheim", FixtureKey) + "\r\n"));
+        QCOMPARE(dir.Read(), stored + Line("Neu", "nutzer", "geheim", FixtureKey));
         for (int n : {3, 4, 5}) QVERIFY(d.Text(n)->text().isEmpty());
         QCOMPARE(QApplication::focusWidget(), d.Text(5));
 
