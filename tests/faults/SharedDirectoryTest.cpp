@@ -43,6 +43,24 @@ fs::path MakeSharedDirectory(const fs::path& base, uid_t owner) {
     return shared;
 }
 
+// The list at file is neither read nor written, for the reason given: a
+// load loads nothing, and even tables loaded before (from a scratch file
+// in scratch) are not written.
+void ExpectRefused(const ListFile& file, ListFile::Refusal refusal, const fs::path& scratch) {
+    EntryTables planted;
+    const ListFile::LoadResult loaded = file.Load(planted, Ring(), 197);
+    EXPECT_EQ(loaded.outcome, ListFile::LoadResult::Outcome::ReadFailed);
+    EXPECT_EQ(loaded.refusal, refusal);
+    EXPECT_FALSE(loaded.reason.empty());
+    EXPECT_FALSE(planted.Loaded());
+
+    auto tables = LoadedTables(scratch, ListBytes(3, 5, 1));
+    const ListFile::RewriteResult written = file.Rewrite(*tables);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(written.refusal, refusal);
+    EXPECT_FALSE(written.reason.empty());
+}
+
 }  // namespace
 
 class SharedDirectory : public ::testing::Test {
@@ -67,20 +85,7 @@ TEST_F(SharedDirectory, ALinkPlantedByAnotherAccountIsNotFollowed) {
     fs::create_symlink(trap, list);
     Own(list, Other);
 
-    const ListFile file(list);
-    EntryTables planted;
-    const ListFile::LoadResult loaded = file.Load(planted, Ring(), 197);
-    EXPECT_EQ(loaded.outcome, ListFile::LoadResult::Outcome::ReadFailed);
-    EXPECT_EQ(loaded.refusal, ListFile::Refusal::ForeignLink);
-    EXPECT_FALSE(loaded.reason.empty());
-    EXPECT_FALSE(planted.Loaded());
-
-    // Even tables that were loaded (before the link appeared) are not written.
-    auto tables = LoadedTables(scratch.Path(), ListBytes(3, 5, 1));
-    const ListFile::RewriteResult written = file.Rewrite(*tables);
-    EXPECT_FALSE(written);
-    EXPECT_EQ(written.refusal, ListFile::Refusal::ForeignLink);
-    EXPECT_FALSE(written.reason.empty());
+    ExpectRefused(ListFile(list), ListFile::Refusal::ForeignLink, scratch.Path());
     EXPECT_EQ(ReadFile(trap), trapBytes);
     EXPECT_EQ(ModeOf(trap), 0666u);
     EXPECT_EQ(OwnerOf(trap), Other);
@@ -129,16 +134,7 @@ TEST_F(SharedDirectory, AListFileOfAnotherAccountIsNeitherReadNorReplaced) {
     ::chmod(list.c_str(), 0666);
     Own(list, Other);
 
-    const ListFile file(list);
-    EntryTables tables;
-    const ListFile::LoadResult loaded = file.Load(tables, Ring(), 197);
-    EXPECT_EQ(loaded.outcome, ListFile::LoadResult::Outcome::ReadFailed);
-    EXPECT_EQ(loaded.refusal, ListFile::Refusal::ForeignFile);
-    EXPECT_FALSE(loaded.reason.empty());
-    auto mine = LoadedTables(scratch.Path(), ListBytes(3, 5, 1));
-    const ListFile::RewriteResult written = file.Rewrite(*mine);
-    EXPECT_FALSE(written);
-    EXPECT_EQ(written.refusal, ListFile::Refusal::ForeignFile);
+    ExpectRefused(ListFile(list), ListFile::Refusal::ForeignFile, scratch.Path());
     EXPECT_EQ(ReadFile(list), theirs);
     EXPECT_EQ(OwnerOf(list), Other);
     EXPECT_EQ(ModeOf(list), 0666u);
