@@ -45,12 +45,10 @@ void DeleteEntry(FormDriver& d, const QString& name) {
     d.Click(d.Button("Label9"));
 }
 
-const QString Changed = QString::fromUtf8(Form1Model::ChangedOutsideMessage.data(),
-                                          qsizetype(Form1Model::ChangedOutsideMessage.size()));
-const QString AlreadyDeleted =
-    Changed + QLatin1Char(' ') +
-    QString::fromUtf8(Form1Model::AlreadyDeletedMessage.data(),
-                      qsizetype(Form1Model::AlreadyDeletedMessage.size()));
+// Written out, so that a slip in the program's own texts shows.
+const QString Changed = QStringLiteral(
+    "Die Liste wurde inzwischen außerhalb dieses Fensters geändert und neu eingelesen.");
+const QString AlreadyDeleted = Changed + QStringLiteral(" Der Eintrag war bereits gelöscht.");
 
 }  // namespace
 
