@@ -46,6 +46,16 @@ public:
     unsigned AccountId() override { return 4242; }
 };
 
+// Every link seems to be another account's.
+class LinksOfAnotherAccount : public FileOps {
+public:
+    int LinkStatus(const std::string& path, FileInfo& info) override {
+        const int result = FileOps::LinkStatus(path, info);
+        if (result == 0 && info.kind == FileInfo::Kind::SymbolicLink) info.owner = 4242;
+        return result;
+    }
+};
+
 }  // namespace
 
 class KeepEntriesTest : public QObject {
@@ -203,23 +213,41 @@ private slots:
         QVERIFY(ShownTexts().isEmpty());
     }
 
-    // In a directory that others can write to, a list file of another
-    // account is not read, and the window says why.
+    // In a directory that others can write to, a list file or a link of
+    // another account is not read, and the window says why.
+    void aListOfAnotherAccountInASharedDirectoryIsRefused_data() {
+        QTest::addColumn<bool>("link");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("list file")
+            << false
+            << QStringLiteral(
+                   "Die Liste gehört einem anderen Benutzer und liegt in "
+                   "einem Verzeichnis, in das auch andere schreiben dürfen.");
+        QTest::newRow("link") << true
+                              << QStringLiteral(
+                                     "Die Liste ist eine Verknüpfung eines anderen Benutzers in "
+                                     "einem Verzeichnis, in das auch andere schreiben dürfen.");
+    }
     void aListOfAnotherAccountInASharedDirectoryIsRefused() {
+        QFETCH(bool, link);
+        QFETCH(QString, reason);
         ListDir dir;
         dir.Write(FixtureList());
+        if (link) {
+            const QString target = dir.Path() + QStringLiteral(".ziel");
+            QVERIFY(QFile::rename(dir.Path(), target));
+            QVERIFY(QFile::link(target, dir.Path()));
+        }
         const QString directory = QFileInfo(dir.Path()).absolutePath();
         QVERIFY(::chmod(QFile::encodeName(directory).constData(), 01777) == 0);
-        AnotherAccount ops;
-        FormDriver d(dir.Path(), ops);
+        AnotherAccount fileOfAnother;
+        LinksOfAnotherAccount linkOfAnother;
+        FormDriver d(dir.Path(), link ? static_cast<FileOps&>(linkOfAnother) : fileOfAnother);
         d.Type(QStringLiteral("abc"));
         d.Key(Qt::Key_Return);
-        QCOMPARE(
-            ShownTexts(),
-            QStringList{QStringLiteral("Die Liste konnte nicht gelesen werden.\n") + dir.Path() +
-                        QStringLiteral("\nDie Liste gehört einem anderen Benutzer und liegt "
-                                       "in einem Verzeichnis, in das auch andere schreiben "
-                                       "dürfen.")});
+        QCOMPARE(ShownTexts(),
+                 QStringList{QStringLiteral("Die Liste konnte nicht gelesen werden.\n") +
+                             dir.Path() + QLatin1Char('\n') + reason});
         QVERIFY(!d.form().IsUnlocked());
         QCOMPARE(dir.Read(), FixtureList());
     }
