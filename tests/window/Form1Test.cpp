@@ -750,15 +750,29 @@ private slots:
         QCOMPARE(MessageBox::History().size(), 2);  // the question, no error
     }
 
+    // The window says why, stays locked, and a save tries the read again.
+    void failedLoadIsReportedAndStaysLocked_data() {
+        QTest::addColumn<bool>("directory");  // else reads that fail part way
+        QTest::addColumn<int>("error");
+        QTest::newRow("a directory where the list should be") << true << EISDIR;
+        QTest::newRow("a read failing part way") << false << EIO;
+    }
     void failedLoadIsReportedAndStaysLocked() {
+        QFETCH(bool, directory);
+        QFETCH(int, error);
         ListDir dir;
-        QVERIFY(QDir().mkpath(dir.Path()));  // a directory where the list should be
-        FormDriver d(dir.Path());
+        FailingReads failingReads;
+        if (directory) {
+            QVERIFY(QDir().mkpath(dir.Path()));
+        } else {
+            dir.Write(FixtureList());
+        }
+        FormDriver d(dir.Path(), directory ? FileOps::System() : failingReads);
         d.Type(QStringLiteral("abc"));
         d.Key(Qt::Key_Tab);
         const QString failure = QStringLiteral("Die Liste konnte nicht gelesen werden.\n") +
                                 dir.Path() + QLatin1Char('\n') +
-                                QString::fromLocal8Bit(strerror(EISDIR));
+                                QString::fromLocal8Bit(strerror(error));
         QCOMPARE(ShownTexts(), QStringList{failure});
         QVERIFY(!d.form().IsUnlocked());
         QVERIFY(d.Text(1)->isEnabled());
@@ -766,23 +780,7 @@ private slots:
         QCOMPARE(d.Combo1()->count(), 0);
         d.Click(d.Button("Command2"));
         QCOMPARE(ShownTexts(), (QStringList{failure, failure}));
-    }
-
-    void readFailingPartWayIsReportedAndStaysLocked() {
-        ListDir dir;
-        dir.Write(FixtureList());
-        FailingReads ops;
-        FormDriver d(dir.Path(), ops);
-        d.Type(QStringLiteral("abc"));
-        d.Key(Qt::Key_Tab);
-        const QString failure = QStringLiteral("Die Liste konnte nicht gelesen werden.\n") +
-                                dir.Path() + QLatin1Char('\n') +
-                                QString::fromLocal8Bit(strerror(EIO));
-        QCOMPARE(ShownTexts(), QStringList{failure});
-        QVERIFY(!d.form().IsUnlocked());
-        QVERIFY(d.Text(1)->isEnabled());
-        QCOMPARE(d.Combo1()->count(), 0);
-        QCOMPARE(dir.Read(), FixtureList());
+        if (!directory) QCOMPARE(dir.Read(), FixtureList());
     }
 
     void clicksDuringALoadDoNothing() {
