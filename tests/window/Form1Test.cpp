@@ -40,24 +40,6 @@ QRgb PixelOf(QWidget* widget, QPoint at) {
     return widget->grab().toImage().pixel(at);
 }
 
-// Chooses an entry of a field's own context menu with the mouse: an edit
-// without a key. action is the start of the entry's text ("&Paste", "Cu&t").
-bool ChooseFromContextMenu(QLineEdit* field, const char* action) {
-    QContextMenuEvent open(QContextMenuEvent::Mouse, QPoint(5, 5),
-                           field->mapToGlobal(QPoint(5, 5)));
-    QApplication::sendEvent(field, &open);
-    if (!QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; })) return false;
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (menu == nullptr) return false;
-    QAction* chosen = nullptr;
-    for (QAction* entry : menu->actions()) {
-        if (entry->text().startsWith(QLatin1String(action))) chosen = entry;
-    }
-    if (chosen == nullptr || !chosen->isEnabled()) return false;
-    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(chosen).center());
-    return QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; });
-}
-
 // A writer whose writes fail, as on a full disk, until told otherwise.
 class FailingOps : public FileOps {
 public:
@@ -443,7 +425,7 @@ private slots:
         d.Click(d.Text(3));
         // Paste from the menu into an empty field: no key at all.
         QApplication::clipboard()->setText(QStringLiteral("Wiki"));
-        QVERIFY(ChooseFromContextMenu(d.Text(3), "&Paste"));
+        QVERIFY(d.FromContextMenu(d.Text(3), "&Paste"));
         QCOMPARE(d.Text(3)->text(), QStringLiteral("Wiki"));
         // Edit in the middle: "Bxnk" -> "Bank".
         d.Key(Qt::Key_Tab);
@@ -457,7 +439,7 @@ private slots:
         d.Key(Qt::Key_Tab);
         d.Type(QStringLiteral("geheim"));
         d.Text(5)->setSelection(0, 2);
-        QVERIFY(ChooseFromContextMenu(d.Text(5), "Cu&t"));
+        QVERIFY(d.FromContextMenu(d.Text(5), "Cu&t"));
         QCOMPARE(d.Text(5)->text(), QStringLiteral("heim"));
         d.Key(Qt::Key_End);
         d.Key(Qt::Key_V, Qt::ControlModifier);

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
+#include <QMenu>
 #include <QTest>
 #include <QTimer>
 
@@ -71,6 +72,29 @@ void FormDriver::Key(Qt::Key key, Qt::KeyboardModifiers modifiers) {
 
 void FormDriver::Click(QWidget* widget, QPoint at) {
     QTest::mouseClick(widget, Qt::LeftButton, {}, at);
+}
+
+bool FormDriver::FromContextMenu(QLineEdit* field, const char* action) {
+    const QPoint at = field->mapTo(m_form.get(), QPoint(5, field->height() / 2));
+    QTest::mouseClick(m_form->windowHandle(), Qt::RightButton, {}, at);
+    if (!QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }))
+        qFatal("no context menu opened");
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr) qFatal("the popup is not a menu");
+    QAction* chosen = nullptr;
+    for (QAction* entry : menu->actions()) {
+        if (entry->text().startsWith(QLatin1String(action))) chosen = entry;
+    }
+    if (chosen == nullptr) qFatal("the context menu has no entry %s", action);
+    const bool enabled = chosen->isEnabled();
+    if (enabled) {
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(chosen).center());
+    } else {
+        QTest::keyClick(menu, Qt::Key_Escape);
+    }
+    if (!QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }))
+        qFatal("the context menu did not close");
+    return enabled;
 }
 
 bool FormDriver::Unlock(const QString& password) {

@@ -52,6 +52,10 @@ public:
     void Type(const QString& text);
     void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void Click(QWidget* widget, QPoint at = {});
+    // Opens field's own context menu with a right click and chooses the entry
+    // whose text starts with action ("&Paste", "Cu&t") when it is enabled;
+    // closes the menu otherwise. Whether the entry was there to choose.
+    bool FromContextMenu(QLineEdit* field, const char* action);
     // The master password, then Enter; true once the window is unlocked.
     bool Unlock(const QString& password = QStringLiteral("abc"));
     QStringList Names() const;

@@ -3,7 +3,6 @@
 // field's context menu brings it back, for the next user least of all.
 
 #include <QApplication>
-#include <QMenu>
 #include <QTest>
 
 #include "FormDriver.h"
@@ -12,32 +11,6 @@
 namespace {
 
 enum class Means { UndoKey, UndoThenRedoKey, UndoThenRedoShiftKey, MenuUndo, MenuUndoThenRedo };
-
-// Opens the field's context menu with a right click, as a mouse does, and
-// chooses the entry whose text starts with action when it is enabled;
-// closes the menu otherwise. Whether the entry was there to choose.
-bool FromContextMenu(FormDriver& d, QLineEdit* field, const char* action) {
-    const QPoint at = field->mapTo(&d.form(), QPoint(5, field->height() / 2));
-    QTest::mouseClick(d.form().windowHandle(), Qt::RightButton, {}, at);
-    if (!QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }))
-        qFatal("no context menu opened");
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (menu == nullptr) qFatal("the popup is not a menu");
-    QAction* chosen = nullptr;
-    for (QAction* entry : menu->actions()) {
-        if (entry->text().startsWith(QLatin1String(action))) chosen = entry;
-    }
-    if (chosen == nullptr) qFatal("the context menu has no entry %s", action);
-    const bool enabled = chosen->isEnabled();
-    if (enabled) {
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(chosen).center());
-    } else {
-        QTest::keyClick(menu, Qt::Key_Escape);
-    }
-    if (!QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }))
-        qFatal("the context menu did not close");
-    return enabled;
-}
 
 // Tries to bring back what the field held by means; returns every text the
 // field showed on the way, and whether a menu offered to undo or redo.
@@ -63,13 +36,13 @@ QStringList TryToBringBack(FormDriver& d, QLineEdit* field, Means means, bool& m
             note();
             break;
         case Means::MenuUndo:
-            menuOffered = FromContextMenu(d, field, "&Undo");
+            menuOffered = d.FromContextMenu(field, "&Undo");
             note();
             break;
         case Means::MenuUndoThenRedo:
-            menuOffered = FromContextMenu(d, field, "&Undo");
+            menuOffered = d.FromContextMenu(field, "&Undo");
             note();
-            menuOffered = FromContextMenu(d, field, "&Redo") || menuOffered;
+            menuOffered = d.FromContextMenu(field, "&Redo") || menuOffered;
             note();
             break;
     }
