@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QTest>
+#include <array>
 
 #include "FormDriver.h"
 #include "window/CaptionLabel.h"
@@ -170,6 +171,59 @@ private slots:
         QTest::mouseDClick(d.Text(6), Qt::LeftButton, {}, QPoint(10, 9));
         QVERIFY(QApplication::focusWidget() != d.Text(6));
         QVERIFY(!d.Text(6)->hasSelectedText());
+    }
+
+    // The master field takes the window's base colour while the list is
+    // open, also when the desktop's colours change meanwhile, and the
+    // desktop's base again for the next user's password.
+    void masterFieldBase_data() {
+        QTest::addColumn<Theme>("theme");
+        QTest::newRow("default palette") << Theme::Default;
+        QTest::newRow("dark palette set while unlocked") << Theme::DarkAfterStart;
+    }
+
+    void masterFieldBase() {
+        QFETCH(Theme, theme);
+        ListDir dir;
+        dir.Write(FixtureList());
+        FormDriver d(dir.Path());
+        QLineEdit* text1 = d.Text(1);
+        const QColor grey = QColor::fromRgb(Form1::BaseColour);
+        constexpr std::array<QPalette::ColorGroup, 3> groups = {
+            QPalette::Active, QPalette::Inactive, QPalette::Disabled};
+        // Where Text1's base differs from expected(group): empty when nowhere.
+        auto mismatch = [text1, &groups](auto expected) {
+            QStringList wrong;
+            for (auto group : groups) {
+                const QColor base = text1->palette().color(group, QPalette::Base);
+                if (base != expected(group))
+                    wrong << QStringLiteral("group %1: %2, not %3")
+                                 .arg(int(group))
+                                 .arg(base.name(), expected(group).name());
+            }
+            return wrong.join(QStringLiteral("; "));
+        };
+        auto desktop = [](QPalette::ColorGroup group) {
+            return QApplication::palette().color(group, QPalette::Base);
+        };
+        auto window = [grey](QPalette::ColorGroup) { return grey; };
+
+        QCOMPARE(mismatch(desktop), QString());
+        QVERIFY(desktop(QPalette::Active) != grey);
+        QVERIFY(d.Unlock());
+        QCOMPARE(mismatch(window), QString());
+        if (theme == Theme::DarkAfterStart) {
+            QApplication::setPalette(DarkPalette());
+            // The change reaches the window as a posted event.
+            QTRY_COMPARE(d.form().palette().color(QPalette::Base), desktop(QPalette::Active));
+            QCOMPARE(mismatch(window), QString());
+        }
+        d.Click(d.Button("Label8"));
+        QVERIFY(!d.form().IsUnlocked());
+        QCOMPARE(mismatch(desktop), QString());
+        // The stars still read on it.
+        d.Type(QStringLiteral("abc"));
+        QVERIFY(FieldContrast(text1) >= ReadableContrast);
     }
 
     // "Benutzername:" and every caption that fits keep the normal width;
