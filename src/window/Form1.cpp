@@ -314,7 +314,7 @@ void Form1::ApplyPalettes() {
 
 void Form1::ApplyText1Palette() {
     QPalette text1 = palette();
-    if (m_text1Grey) {
+    if (IsUnlocked()) {
         for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
             text1.setColor(group, QPalette::Base, ColourOf(BaseColour));
     }
@@ -420,7 +420,7 @@ void Form1::Unlock() {
     m_text4->setEnabled(true);
     m_text5->setEnabled(true);
     m_text1->setEnabled(false);
-    SetText1Unlocked(true);
+    ApplyText1Palette();
     if (!result.note.empty()) MessageBox::Inform(this, FromUtf8(result.note));
 }
 
@@ -472,7 +472,7 @@ void Form1::ChangeUser() {
     m_text1->setEnabled(true);
     m_text1->setFocus(Qt::OtherFocusReason);
     Empty(m_text1);
-    SetText1Unlocked(false);
+    ApplyText1Palette();
     m_combo1->setCurrentIndex(-1);
     Empty(m_text2);
     Empty(m_text6);
@@ -505,12 +505,6 @@ void Form1::FillNameList() {
     m_combo1->clear();
     m_combo1->addItems(names);
     m_combo1->setCurrentIndex(-1);
-}
-
-void Form1::SetText1Unlocked(bool unlocked) {
-    m_text1Grey = unlocked;
-    // Only Text1's colours change; the others stay as they are.
-    ApplyText1Palette();
 }
 
 void Form1::ShowMessage(const std::string& message) {

@@ -87,6 +87,7 @@ private:
     void NameControls();
     // Readable colours for the desktop's palette as it is now.
     void ApplyPalettes();
+    // Text1's colours for the state: its base is the base colour once unlocked.
     void ApplyText1Palette();
     const EditControl* EditControlOf(const QObject* object) const;
     // true when the key is suppressed.
@@ -102,7 +103,6 @@ private:
     void Exit();
     bool MayLeave();
     void FillNameList();
-    void SetText1Unlocked(bool unlocked);
     void ShowMessage(const std::string& message);
 
     Form1Model m_model;
@@ -130,5 +130,4 @@ private:
     std::array<QLabel*, 7> m_captions{};
     std::array<EditControl, 4> m_edits{};
     LineControl* m_line1 = nullptr;
-    bool m_text1Grey = false;  // Text1's base is the base colour once unlocked
 };
