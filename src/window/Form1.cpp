@@ -46,11 +46,8 @@ QString FromUtf8(std::string_view text) {
 }  // namespace
 
 const QString Form1::NotUnlockedMessage = FromUtf8(Form1Model::NotUnlockedMessage);
-const QString Form1::TooLongMessage = FromUtf8(Form1Model::TooLongMessage);
 const QString Form1::ListFullMessage = FromUtf8(Form1Model::ListFullMessage);
 const QString Form1::DeleteQuestion = QStringLiteral("Soll der Eintrag wirklich gelöscht werden ?");
-const QString Form1::ReadFailedMessage = FromUtf8(Form1Model::ReadFailedMessage);
-const QString Form1::RewriteFailedMessage = FromUtf8(Form1Model::RewriteFailedMessage);
 
 namespace {
 

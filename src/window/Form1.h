@@ -44,11 +44,8 @@ public:
     static constexpr int ContentRight = 7080 / 15;
 
     static const QString NotUnlockedMessage;
-    static const QString TooLongMessage;
     static const QString ListFullMessage;
     static const QString DeleteQuestion;
-    static const QString ReadFailedMessage;
-    static const QString RewriteFailedMessage;
 
     // The list file is listPath; ops makes its system calls.
     explicit Form1(std::filesystem::path listPath, FileOps& ops = FileOps::System(),
