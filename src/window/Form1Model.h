@@ -92,7 +92,6 @@ public:
     // A load is running (the window keeps repainting in the meantime).
     bool Loading() const { return m_loading; }
     int MasterKeyValue() const { return m_masterKey.Value(); }
-    const std::filesystem::path& ListPath() const { return m_listFile.FilePath(); }
 
     // A character key pressed in field, before it is inserted. code is its
     // Windows-1252 code, or nothing for a character that has none.
