@@ -9,6 +9,7 @@ void EntryTables::ClearTables() {
     DropCipherText();
     m_lastRow = -1;
     m_decipher.reset();
+    m_key.reset();
     m_loaded = false;
 }
 
@@ -40,15 +41,33 @@ std::optional<int> EntryTables::FindFreeRow() const {
 
 std::optional<int> EntryTables::AddEntry(const std::string& name, const std::string& user,
                                          const std::string& password, const Buffers& buffers) {
+    const std::array<std::string, Columns> plain{name, user, password};
+    std::array<std::string, Columns> cipher;
+    for (int c = 0; c < Columns; ++c)
+        cipher[c] = buffers[c].CipherTextOf(static_cast<int>(plain[c].size()));
+    return AddEntry(cipher, &plain);
+}
+
+std::optional<int> EntryTables::AddEntry(const std::array<std::string, Columns>& cipher,
+                                         const std::array<std::string, Columns>* plain) {
     std::optional<int> row = FindFreeRow();
     if (!row) return std::nullopt;
-    const std::array<const std::string*, Columns> texts{&name, &user, &password};
-    for (int c = 0; c < Columns; ++c) {
-        m_cipherTable[c][*row] =
-            m_savedCipher.emplace_back(buffers[c].CipherTextOf(static_cast<int>(texts[c]->size())));
+    // Everything that may fail for want of memory comes first, so that a
+    // failure leaves the row as it was.
+    std::string name = plain ? (*plain)[0] : m_decipher ? (*m_decipher)(cipher[0]) : std::string();
+    std::optional<std::array<std::string, 2>> typed;
+    if (plain) typed = std::array<std::string, 2>{(*plain)[1], (*plain)[2]};
+    std::array<std::string_view, Columns> cells;
+    const std::size_t before = m_savedCipher.size();
+    try {
+        for (int c = 0; c < Columns; ++c) cells[c] = m_savedCipher.emplace_back(cipher[c]);
+    } catch (...) {
+        m_savedCipher.resize(before);
+        throw;
     }
-    m_names[*row] = name;
-    m_typed[*row] = {user, password};
+    for (int c = 0; c < Columns; ++c) m_cipherTable[c][*row] = cells[c];
+    m_names[*row] = std::move(name);
+    m_typed[*row] = std::move(typed);
     m_asRead[*row] = false;
     m_lastRow = std::max(m_lastRow, *row);
     m_dirtyRows = std::max(m_dirtyRows, *row + 1);

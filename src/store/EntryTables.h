@@ -42,11 +42,19 @@ public:
     // row. Nothing when the list is full; then no row is touched.
     std::optional<int> AddEntry(const std::string& name, const std::string& user,
                                 const std::string& password, const Buffers& buffers);
+    // The same for cipher text made earlier. plain is what was typed, kept
+    // for the list and the display; without it (an entry typed under
+    // another key than these tables were read with) the row shows what the
+    // tables' key makes of the cipher text, as it would after a read.
+    std::optional<int> AddEntry(const std::array<std::string, Columns>& cipher,
+                                const std::array<std::string, Columns>* plain);
     // false when row is not an entry (outside 0 to LastRow); then nothing changes.
     bool DeleteEntry(int row);
     Credentials Entry(int row) const;
 
     int LastRow() const { return m_lastRow; }
+    // The key the tables were read with; nothing before the first read.
+    std::optional<int> Key() const { return m_key; }
     // The program name of row, as the list of names shows it.
     const std::string& Name(int row) const { return m_names[row]; }
     // Any cell in plain text, deciphered where it was not kept.
@@ -86,6 +94,7 @@ private:
     std::array<bool, Rows> m_asRead{};
     // How the cells read from the file are deciphered: the key of the load.
     std::optional<Decipherer> m_decipher;
+    std::optional<int> m_key;
     int m_lastRow = -1;
     int m_dirtyRows = 0;  // rows at and above this hold only empty cells
     // What the cipher cells and the unread rest view: the whole file as it

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -28,6 +30,8 @@ void Fill(const struct stat& st, FileOps::FileInfo& info) {
     info.inode = static_cast<std::uint64_t>(st.st_ino);
     info.modifiedNs =
         static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+    info.changedNs =
+        static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec;
 }
 
 }  // namespace
@@ -178,12 +182,35 @@ int FileOps::ChangeOwner(int fd, unsigned owner, unsigned group) {
     return ::fchown(fd, static_cast<uid_t>(owner), static_cast<gid_t>(group));
 }
 
-int FileOps::OpenDirectory(const std::string& directory) {
-    return ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+int FileOps::OpenLockFile(const std::string& path) {
+    return ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
 }
 
 int FileOps::TryLock(int fd) {
     return ::flock(fd, LOCK_EX | LOCK_NB);
+}
+
+std::string FileOps::HostName() {
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0) return {};
+    return name;
+}
+
+long FileOps::ProcessId() {
+    return static_cast<long>(::getpid());
+}
+
+bool FileOps::ProcessRuns(long pid) {
+    if (pid <= 0) return false;
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
+}
+
+std::chrono::steady_clock::time_point FileOps::Now() {
+    return std::chrono::steady_clock::now();
+}
+
+void FileOps::Pause(std::chrono::milliseconds duration) {
+    std::this_thread::sleep_for(duration);
 }
 
 int FileOps::Unlink(const std::string& path) {

@@ -5,6 +5,7 @@
 // that a test can make any one of them fail, and a port needs only this class.
 // Calls that can fail return -1 (or a negative count) with errno set.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -24,6 +25,9 @@ public:
         std::uint64_t device = 0;
         std::uint64_t inode = 0;
         std::int64_t modifiedNs = 0;  // last modification, ns since the epoch
+        // Last change of the data or the status, ns since the epoch: unlike
+        // the modification time, no program can set it back.
+        std::int64_t changedNs = 0;
     };
 
     virtual ~FileOps() = default;
@@ -62,11 +66,21 @@ public:
     // Gives the file another owner and group (only root may).
     virtual int ChangeOwner(int fd, unsigned owner, unsigned group);
 
-    // Serialising saves: a directory opened for locking, and an exclusive
-    // advisory lock on it that does not wait (-1 with EWOULDBLOCK while
-    // another holds it). Closing the descriptor releases the lock.
-    virtual int OpenDirectory(const std::string& directory);
+    // Serialising saves: a lock file opened (made where missing, mode 0600,
+    // never through a symbolic link), and an exclusive advisory lock on it
+    // that does not wait (-1 with EWOULDBLOCK while another holds it, ENOLCK
+    // where the file system keeps no locks). Closing releases the lock.
+    virtual int OpenLockFile(const std::string& path);
     virtual int TryLock(int fd);
+    // For a lock without the kernel's help: who holds it, and whether that
+    // process still runs (true where that cannot be told).
+    virtual std::string HostName();
+    virtual long ProcessId();
+    virtual bool ProcessRuns(long pid);
+    // The clock a save waits by, and the wait itself, so that a test can
+    // let time pass without waiting.
+    virtual std::chrono::steady_clock::time_point Now();
+    virtual void Pause(std::chrono::milliseconds duration);
     // Writes some of the bytes; returns how many, or -1.
     virtual long Write(int fd, const char* data, std::size_t size);
     // Starts writing the file's data to the disk without waiting for it, so

@@ -10,10 +10,12 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "store/EntryTables.h"
 #include "store/FileOps.h"
 #include "store/PendingChange.h"
+#include "store/SaveLock.h"
 
 class SymbolRing;
 
@@ -60,11 +62,12 @@ public:
         bool durable = true;
         Refusal refusal = Refusal::None;
         // Apply only: the file had been changed by somebody else, and the
-        // tables now hold what it held then, with the change applied.
+        // tables now hold what it held then, with the pending changes applied.
         bool reloaded = false;
-        // Apply only: what the change did to the tables; nothing where it was
-        // not applied (the file could not be read again).
-        std::optional<PendingChange::Effect> effect;
+        // Apply only: deletes whose entry was no longer there (done, as it
+        // were), and saves that found no free row (still pending).
+        int notFound = 0;
+        int full = 0;
         explicit operator bool() const { return ok; }
     };
 
@@ -76,6 +79,7 @@ public:
         std::uint64_t inode = 0;
         std::uint64_t size = 0;
         std::int64_t modifiedNs = 0;
+        std::int64_t changedNs = 0;
         // Of the bytes, kept where the file was changed so shortly before that
         // a change after it could leave the modification time as it was.
         std::optional<std::uint64_t> hash;
@@ -94,34 +98,50 @@ public:
                     const Pump& pump = {}) const;
     // Replaces the file with rows 0 to LastRow and the unread rest. On
     // failure the file on disk is left as it was. Refused when the file
-    // changed since this ListFile last read or wrote it.
-    RewriteResult Rewrite(const EntryTables& tables) const;
-    // A save or a delete: applies change to the tables and rewrites the
-    // file. Where the file changed since this ListFile last read or wrote
-    // it, it is read again first (with key) into the tables, and the change
-    // applied to that: nothing anybody else wrote is lost.
-    RewriteResult Apply(EntryTables& tables, PendingChange& change, const SymbolRing& ring,
-                        int key) const;
+    // changed since this ListFile last read or wrote it. pump runs while
+    // the save waits for another one.
+    RewriteResult Rewrite(const EntryTables& tables, const Pump& pump = {}) const;
+    // Writes the pending saves and deletes, in the order made. Where the
+    // file changed since this ListFile last read or wrote it, it is read
+    // again first (with key) into the tables and every pending change
+    // applied to that: nothing anybody else wrote is lost. Changes the
+    // tables do not hold yet are applied to them. Once written, a change
+    // leaves pending; on any failure all of them stay.
+    RewriteResult Apply(EntryTables& tables, std::vector<PendingChange>& pending,
+                        const SymbolRing& ring, int key, const Pump& pump = {}) const;
+    // Makes the next save read the file again first: the tables may no
+    // longer be what it held plus the pending changes.
+    void Forget() const {
+        m_seen.emplace();
+        m_seen->state = Stamp::State::Unreadable;
+    }
     // Nothing before the first read or write.
     const std::optional<Stamp>& Seen() const { return m_seen; }
 
+    // Applies to tables the pending changes they do not hold yet.
+    static void ApplyPending(EntryTables& tables, std::vector<PendingChange>& pending,
+                             RewriteResult& result);
+
 private:
-    class DirectoryLock;
     struct Target {
         std::filesystem::path file;       // links followed
         std::filesystem::path directory;  // where the temporary file goes
     };
 
-    // Every rewrite: the target found, the directory locked against other
+    enum class Check { Same, Changed, Failed };
+
+    // Every rewrite: the target found, the list locked against other
     // saves, the leftovers of killed saves removed (Begin does these three),
     // the file checked, then written. The lock is held only for this, never
     // while the user works.
-    RewriteResult Begin(Target& target, std::unique_ptr<DirectoryLock>& lock) const;
+    RewriteResult Begin(Target& target, SaveLock& lock, const Pump& pump) const;
     RewriteResult PrepareTarget(Target& target) const;
-    RewriteResult Lock(const Target& target, std::unique_ptr<DirectoryLock>& lock) const;
     void RemoveLeftovers(const Target& target) const;
-    bool ChangedSince(const Stamp& seen, const std::filesystem::path& file) const;
-    RewriteResult WriteLocked(const EntryTables& tables, const Target& target, bool locked) const;
+    // Whether the file changed since seen; Failed (errno set) where it
+    // could not be looked at, even once more.
+    Check ChangedSince(const Stamp& seen, const std::filesystem::path& file) const;
+    Check LookOnce(const Stamp& seen, const std::filesystem::path& file) const;
+    RewriteResult WriteLocked(const EntryTables& tables, const Target& target) const;
     bool KeepOwner(int fd, const FileOps::FileInfo& old) const;
 
     std::filesystem::path m_path;

@@ -3,10 +3,13 @@
 #include <utility>
 
 PendingChange PendingChange::Save(std::string name, std::string user, std::string password,
-                                  const EntryTables::Buffers& buffers) {
+                                  const EntryTables::Buffers& buffers, int key) {
     PendingChange change;
     change.m_plain = {std::move(name), std::move(user), std::move(password)};
-    change.m_buffers = buffers;
+    for (int c = 0; c < EntryTables::Columns; ++c) {
+        change.m_cipher[c] = buffers[c].CipherTextOf(static_cast<int>(change.m_plain[c].size()));
+    }
+    change.m_key = key;
     return change;
 }
 
@@ -25,7 +28,10 @@ PendingChange PendingChange::Delete(const EntryTables& tables, int row) {
 
 PendingChange::Effect PendingChange::ApplyTo(EntryTables& tables) {
     if (!m_delete) {
-        if (!tables.AddEntry(m_plain[0], m_plain[1], m_plain[2], m_buffers)) return Effect::Full;
+        // The typed text is shown only to the key it was typed under.
+        const bool sameKey = tables.Key() == m_key;
+        if (!tables.AddEntry(m_cipher, sameKey ? &m_plain : nullptr)) return Effect::Full;
+        m_inTables = true;
         return Effect::Changed;
     }
     if (m_row < 0) return Effect::NotFound;
@@ -47,5 +53,7 @@ PendingChange::Effect PendingChange::ApplyTo(EntryTables& tables) {
     }
     if (found < 0) return Effect::NotFound;
     tables.DeleteEntry(found);
+    m_row = found;
+    m_inTables = true;
     return Effect::Changed;
 }

@@ -155,6 +155,50 @@ QStyle* StarMask() {
     return style;
 }
 
+// Lets the window repaint while a load runs or a save waits for another
+// one, but take no input: a click on save or delete in the middle would act
+// on a half-done list. The pump may run at every line of a long list, so the
+// clock is read at every 16th call only; a save that waits shows the wait
+// cursor until it is done.
+class Busy {
+public:
+    explicit Busy(std::chrono::milliseconds interval) : m_interval(interval.count()) {
+        m_sinceRepaint.start();
+    }
+    ~Busy() {
+        if (m_cursor) QApplication::restoreOverrideCursor();
+    }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+
+    ListFile::Pump Loading() {
+        return [this] {
+            if (++m_calls % 16 == 0) Repaint();
+        };
+    }
+    ListFile::Pump Waiting() {
+        return [this] {
+            if (!m_cursor) {
+                m_cursor = true;
+                QApplication::setOverrideCursor(Qt::WaitCursor);
+            }
+            Repaint();
+        };
+    }
+
+private:
+    void Repaint() {
+        if (m_sinceRepaint.elapsed() < m_interval) return;
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        m_sinceRepaint.restart();
+    }
+
+    QElapsedTimer m_sinceRepaint;
+    qint64 m_interval;
+    unsigned m_calls = 0;
+    bool m_cursor = false;
+};
+
 }  // namespace
 
 Form1::Form1(std::filesystem::path listPath, FileOps& ops, QWidget* parent)
@@ -392,21 +436,10 @@ void Form1::RefreshBuffer(const EditControl& control) {
 }
 
 void Form1::Unlock() {
-    if (m_model.Loading()) return;
+    if (m_model.Busy()) return;
     m_combo1->clear();
-    // Repaint now and then, but take no input: a click on save or delete in
-    // the middle would act on a half-loaded list.
-    QElapsedTimer sinceRepaint;
-    sinceRepaint.start();
-    const qint64 interval = m_pumpInterval.count();
-    // The pump runs at every line; the clock is read at every 16th only, as
-    // reading it cost more than cutting a line.
-    unsigned lines = 0;
-    const Form1Model::Result result = m_model.Unlock([&sinceRepaint, interval, &lines] {
-        if (++lines % 16 != 0 || sinceRepaint.elapsed() < interval) return;
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        sinceRepaint.restart();
-    });
+    Busy busy(m_pumpInterval);
+    const Form1Model::Result result = m_model.Unlock(busy.Loading());
     if (result.outcome != Form1Model::Result::Outcome::Done) {
         // Stay Locked: leaving Text1 again tries again.
         ShowMessage(result.message);
@@ -418,6 +451,7 @@ void Form1::Unlock() {
     m_text5->setEnabled(true);
     m_text1->setEnabled(false);
     ApplyText1Palette();
+    ShowMessage(result.message);
     if (!result.note.empty()) MessageBox::Inform(this, FromUtf8(result.note));
 }
 
@@ -429,11 +463,13 @@ void Form1::ShowEntry(int index) {
 }
 
 void Form1::SaveEntry() {
+    if (m_model.Busy()) return;
     auto bytes = [](const QLineEdit* edit) {
         return Cp1252::Encode(edit->text()).value_or(std::string());
     };
+    Busy busy(m_pumpInterval);
     const Form1Model::Result result =
-        m_model.SaveEntry(bytes(m_text3), bytes(m_text4), bytes(m_text5));
+        m_model.SaveEntry(bytes(m_text3), bytes(m_text4), bytes(m_text5), busy.Waiting());
     if (result.NamesChanged()) {
         // Refilled even when the rewrite failed, so that a list index is
         // always a row.
@@ -451,11 +487,12 @@ void Form1::SaveEntry() {
 }
 
 void Form1::DeleteEntry() {
-    if (m_model.Loading()) return;
+    if (m_model.Busy()) return;
     const int row = m_combo1->currentIndex();
     if (row < 0) return;
     if (!MessageBox::Ask(this, DeleteQuestion)) return;
-    const Form1Model::Result result = m_model.DeleteEntry(row);
+    Busy busy(m_pumpInterval);
+    const Form1Model::Result result = m_model.DeleteEntry(row, busy.Waiting());
     if (result.NamesChanged()) {
         FillNameList();
         Empty(m_text2);
@@ -465,7 +502,13 @@ void Form1::DeleteEntry() {
 }
 
 void Form1::ChangeUser() {
-    if (!m_model.ChangeUser()) return;
+    Form1Model::Result result;
+    {
+        Busy busy(m_pumpInterval);
+        result = m_model.ChangeUser(busy.Waiting());
+    }
+    if (result.outcome == Form1Model::Result::Outcome::Ignored) return;
+    if (result.reloaded) FillNameList();
     m_text1->setEnabled(true);
     m_text1->setFocus(Qt::OtherFocusReason);
     Empty(m_text1);
@@ -473,6 +516,7 @@ void Form1::ChangeUser() {
     m_combo1->setCurrentIndex(-1);
     Empty(m_text2);
     Empty(m_text6);
+    ShowMessage(result.message);
 }
 
 void Form1::Exit() {
@@ -483,9 +527,17 @@ void Form1::Exit() {
 // more, and asks before a change that is still not in the file is given up.
 bool Form1::MayLeave() {
     if (m_leaving) return true;
-    if (m_model.Unwritten() && !m_model.WriteUnwritten() &&
-        !MessageBox::Ask(this, FromUtf8(Form1Model::LeaveQuestion), MessageBox::Default::No))
-        return false;
+    if (m_model.Busy()) return false;
+    if (m_model.Unwritten()) {
+        bool written = false;
+        {
+            Busy busy(m_pumpInterval);
+            written = m_model.WriteUnwritten(busy.Waiting());
+        }
+        if (!written &&
+            !MessageBox::Ask(this, FromUtf8(m_model.LeaveQuestionText()), MessageBox::Default::No))
+            return false;
+    }
     m_leaving = true;
     return true;
 }

@@ -1,5 +1,6 @@
 #include "window/Form1Model.h"
 
+#include <new>
 #include <utility>
 
 Form1Model::Form1Model(std::filesystem::path listPath, FileOps& ops)
@@ -42,20 +43,50 @@ void Form1Model::NewEntryTextChanged(int column, std::string_view text) {
     m_buffers[static_cast<std::size_t>(column)].NoteKeyRelease(m_ring, text, m_masterKey.Value());
 }
 
+template <typename Operation>
+Form1Model::Result Form1Model::Guarded(Result::Outcome failed, std::string_view failure,
+                                       Operation&& operation) {
+    if (m_busy) return {};
+    m_busy = true;
+    Result result;
+    try {
+        result = operation();
+    } catch (const std::bad_alloc&) {
+        // The tables may be half changed: the next save reads the file
+        // again and applies every pending change to what it holds.
+        m_listFile.Forget();
+        result = {failed, FileFailure(failure, std::string(OutOfMemoryReason))};
+        if (failed == Result::Outcome::NotWritten) {
+            result.message += '\n';
+            result.message += PendingKeptMessage;
+        }
+    }
+    m_busy = false;
+    return result;
+}
+
 Form1Model::Result Form1Model::Unlock(const ListFile::Pump& pump) {
-    if (m_loading) return {};
-    m_loading = true;
+    return Guarded(Result::Outcome::ReadFailed, ReadFailedMessage, [&] { return DoUnlock(pump); });
+}
+
+Form1Model::Result Form1Model::DoUnlock(const ListFile::Pump& pump) {
     const ListFile::LoadResult loaded =
         m_listFile.Load(Tables(), m_ring, m_masterKey.Value(), pump);
-    m_loading = false;
+    // Whatever the tables held is gone; the pending changes are not.
+    for (PendingChange& change : m_pending) change.LeaveTables();
     if (!loaded.Ok()) {
         // Still locked: leaving the master field again tries again.
         m_loadFailure = FileFailure(ReadFailedMessage, loaded.reason, loaded.refusal);
         return {Result::Outcome::ReadFailed, m_loadFailure};
     }
     m_loadFailure.clear();
-    m_unwritten = false;  // the tables hold what the file holds
     m_tablesKey = m_masterKey.Value();
+    // What is pending goes into what was read, as a save will write it.
+    ListFile::RewriteResult applied;
+    ListFile::ApplyPending(*m_tables, m_pending, applied);
+    std::erase_if(m_pending, [](const PendingChange& change) {
+        return change.IsDelete() && !change.InTables();  // the entry is gone anyway
+    });
     m_state = State::Unlocked;
     Result unlocked{Result::Outcome::Done, {}};
     // The lines from there on are kept and written back unchanged; without a
@@ -65,49 +96,73 @@ Form1Model::Result Form1Model::Unlock(const ListFile::Pump& pump) {
         unlocked.note = std::string(StoppedEarlyMessage[0]) + std::to_string(loaded.line + 1) +
                         std::string(StoppedEarlyMessage[1]) + '\n' + m_listFile.FilePath().string();
     }
+    if (applied.full > 0) {
+        unlocked.message = std::string(ListFullMessage) + '\n' + std::string(PendingKeptMessage);
+    }
     return unlocked;
 }
 
 EntryTables::Credentials Form1Model::Entry(int row) const {
     if (!m_tables) return {};
-    return m_tables->Entry(row);
+    try {
+        return m_tables->Entry(row);
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
 }
 
 Form1Model::Result Form1Model::SaveEntry(const std::string& name, const std::string& user,
-                                         const std::string& password) {
-    if (m_loading) return {};
+                                         const std::string& password, const ListFile::Pump& pump) {
+    return Guarded(Result::Outcome::NotWritten, RewriteFailedMessage,
+                   [&] { return DoSave(name, user, password, pump); });
+}
+
+Form1Model::Result Form1Model::DoSave(const std::string& name, const std::string& user,
+                                      const std::string& password, const ListFile::Pump& pump) {
     // Before the first load the tables are empty, and a rewrite would
     // replace the stored list with them.
     if (!m_tables || !m_tables->Loaded()) {
         return {Result::Outcome::Refused,
                 m_loadFailure.empty() ? std::string(NotUnlockedMessage) : m_loadFailure};
     }
+    // Nothing typed: a save of what could not be saved before.
+    if (name.empty() && user.empty() && password.empty() && !m_pending.empty())
+        return WritePending(pump);
     // A row without a name would be an entry that the list cannot show by name.
     if (name.empty()) return {Result::Outcome::Refused, std::string(NoProgramNameMessage)};
-    PendingChange change = PendingChange::Save(name, user, password, m_buffers);
-    return Applied(change);
+    return Pend(PendingChange::Save(name, user, password, m_buffers, m_tablesKey), pump);
 }
 
-Form1Model::Result Form1Model::DeleteEntry(int row) {
-    if (m_loading || !m_tables) return {};
+Form1Model::Result Form1Model::DeleteEntry(int row, const ListFile::Pump& pump) {
+    if (!m_tables) return {};
     if (row < 0 || row > m_tables->LastRow()) return {};
-    PendingChange change = PendingChange::Delete(*m_tables, row);
-    return Applied(change);
+    return Guarded(Result::Outcome::NotWritten, RewriteFailedMessage,
+                   [&] { return Pend(PendingChange::Delete(*m_tables, row), pump); });
 }
 
-bool Form1Model::ChangeUser() {
-    if (m_loading) return false;
+Form1Model::Result Form1Model::ChangeUser(const ListFile::Pump& pump) {
+    if (m_busy) return {};
+    // Written now where it can be: the next user's list is read with
+    // another key, and what is pending waits in memory until then.
+    Result result{Result::Outcome::Done, {}};
+    if (!m_pending.empty() && m_tables && m_tables->Loaded()) {
+        result = Guarded(Result::Outcome::NotWritten, RewriteFailedMessage,
+                         [&] { return WritePending(pump); });
+    }
     m_masterKey.Reset();
     m_state = State::LockedAfterChangeOfUser;
-    return true;
+    return result;
 }
 
 std::vector<std::string_view> Form1Model::Names() const {
     std::vector<std::string_view> names;
     if (!m_tables) return names;
-    names.reserve(static_cast<std::size_t>(m_tables->LastRow() + 1));
-    for (int row = 0; row <= m_tables->LastRow(); ++row)
-        names.push_back(m_tables->Name(row));
+    try {
+        names.reserve(static_cast<std::size_t>(m_tables->LastRow() + 1));
+        for (int row = 0; row <= m_tables->LastRow(); ++row) names.push_back(m_tables->Name(row));
+    } catch (const std::bad_alloc&) {
+        names.clear();
+    }
     return names;
 }
 
@@ -116,58 +171,59 @@ EntryTables& Form1Model::Tables() {
     return *m_tables;
 }
 
-// A save or delete goes into the list as it is on disk now. The tables are
+// A new change goes into the tables at once (the list shows it) and joins
+// the pending ones; then everything pending is written.
+Form1Model::Result Form1Model::Pend(PendingChange change, const ListFile::Pump& pump) {
+    m_pending.reserve(m_pending.size() + 1);  // nothing may fail once it is in the tables
+    if (change.ApplyTo(*m_tables) == PendingChange::Effect::Full)
+        return {Result::Outcome::Refused, std::string(ListFullMessage)};
+    m_pending.push_back(std::move(change));
+    return WritePending(pump);
+}
+
+// What is pending goes into the list as it is on disk now. The tables are
 // read again (with the key they were read with, whatever is being typed
 // into the master field) where somebody else changed the file, and the user
 // is told so, in the same message as anything else there is to say.
-Form1Model::Result Form1Model::Applied(PendingChange& change) {
+Form1Model::Result Form1Model::WritePending(const ListFile::Pump& pump) {
     const ListFile::RewriteResult applied =
-        m_listFile.Apply(*m_tables, change, m_ring, m_tablesKey);
+        m_listFile.Apply(*m_tables, m_pending, m_ring, m_tablesKey, pump);
     Result result;
     result.reloaded = applied.reloaded;
-    if (applied.reloaded) result.message = ChangedOutsideMessage;
     auto say = [&result](std::string_view more, char separator) {
         if (!result.message.empty()) result.message += separator;
         result.message += more;
     };
-    if (!applied.effect) {
-        // Refused, or the file changed and could not be read again: nothing
-        // was applied or written.
-        result.outcome = Result::Outcome::Refused;
+    if (applied.reloaded) say(ChangedOutsideMessage, '\n');
+    if (applied.notFound > 0) say(AlreadyDeletedMessage, ' ');
+    if (!applied.ok) {
+        result.outcome = Result::Outcome::NotWritten;
         say(FileFailure(RewriteFailedMessage, applied.reason, applied.refusal), '\n');
+        say(PendingKeptMessage, '\n');
         return result;
     }
-    switch (*applied.effect) {
-        case PendingChange::Effect::Full:
-            result.outcome = Result::Outcome::Refused;
-            say(ListFullMessage, '\n');
-            break;
-        case PendingChange::Effect::NotFound:
-            result.outcome = Result::Outcome::Done;
-            say(AlreadyDeletedMessage, ' ');
-            break;
-        case PendingChange::Effect::Changed:
-            // A change that could not be written stays in memory, so that the
-            // next rewrite that succeeds writes it too.
-            m_unwritten = !applied.ok;
-            if (!applied.ok) {
-                result.outcome = Result::Outcome::NotWritten;
-                say(FileFailure(RewriteFailedMessage, applied.reason, applied.refusal), '\n');
-            } else {
-                result.outcome = Result::Outcome::Done;
-                // The file holds the change; only the directory sync that
-                // makes the rename survive a power loss failed.
-                if (!applied.durable) say(FileFailure(NotDurableMessage, applied.reason), '\n');
-            }
-            break;
+    result.outcome = Result::Outcome::Done;
+    if (applied.full > 0) {
+        say(ListFullMessage, '\n');
+        say(PendingKeptMessage, '\n');
     }
+    // The file holds the change; only the directory sync that makes the
+    // rename survive a power loss failed.
+    if (!applied.durable) say(FileFailure(NotDurableMessage, applied.reason), '\n');
     return result;
 }
 
-bool Form1Model::WriteUnwritten() {
-    if (!m_unwritten || !m_tables || m_loading) return !m_unwritten;
-    m_unwritten = !m_listFile.Rewrite(*m_tables);
-    return !m_unwritten;
+bool Form1Model::WriteUnwritten(const ListFile::Pump& pump) {
+    if (m_pending.empty()) return true;
+    if (!m_tables || !m_tables->Loaded()) return false;
+    Guarded(Result::Outcome::NotWritten, RewriteFailedMessage, [&] { return WritePending(pump); });
+    return m_pending.empty();
+}
+
+std::string Form1Model::LeaveQuestionText() const {
+    if (m_pending.size() <= 1) return std::string(LeaveQuestion);
+    return std::string(LeaveQuestionMany[0]) + std::to_string(m_pending.size()) +
+           std::string(LeaveQuestionMany[1]);
 }
 
 std::string Form1Model::FileFailure(std::string_view message, const std::string& reason,

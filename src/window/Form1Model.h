@@ -42,6 +42,13 @@ public:
         " nicht gelesen werden. Diese Zeilen bleiben unverändert erhalten."};
     static constexpr std::string_view LeaveQuestion =
         "Die letzte Änderung konnte nicht gespeichert werden. Trotzdem beenden?";
+    // For more than one change the count goes between the two.
+    static constexpr std::string_view LeaveQuestionMany[2] = {
+        "Die letzten ", " Änderungen konnten nicht gespeichert werden. Trotzdem beenden?"};
+    static constexpr std::string_view PendingKeptMessage =
+        "Die Änderung bleibt vorgemerkt und wird beim nächsten erfolgreichen Speichern "
+        "geschrieben.";
+    static constexpr std::string_view OutOfMemoryReason = "Nicht genug Arbeitsspeicher.";
     static constexpr std::string_view ForeignLinkReason =
         "Die Liste ist eine Verknüpfung eines anderen Benutzers in einem Verzeichnis, in das auch "
         "andere schreiben dürfen.";
@@ -67,7 +74,7 @@ public:
             Ignored,     // a load is running; nothing happened
             Refused,     // nothing changed; message says why
             Done,        // done, and the list file holds it
-            NotWritten,  // done in memory, but the list file could not be rewritten
+            NotWritten,  // done in memory and pending; the list file could not be rewritten
             ReadFailed,  // the list file could not be read; still locked
         };
         Result() = default;
@@ -89,8 +96,8 @@ public:
     ~Form1Model();
 
     State CurrentState() const { return m_state; }
-    // A load is running (the window keeps repainting in the meantime).
-    bool Loading() const { return m_loading; }
+    // A load or a save is running (the window keeps repainting in the meantime).
+    bool Busy() const { return m_busy; }
     int MasterKeyValue() const { return m_masterKey.Value(); }
 
     // A character key pressed in field, before it is inserted. code is its
@@ -107,28 +114,44 @@ public:
     EntryTables::Credentials Entry(int row) const;
     // Saves the three texts as typed, with the field buffers' cipher text.
     // Where somebody else changed the list file since it was read, it is read
-    // again and the entry saved into what it holds now.
-    Result SaveEntry(const std::string& name, const std::string& user, const std::string& password);
+    // again and the entry saved into what it holds now. With all three texts
+    // empty, writes what is pending. pump runs while the save waits for
+    // another one.
+    Result SaveEntry(const std::string& name, const std::string& user, const std::string& password,
+                     const ListFile::Pump& pump = {});
     // Deletes row; the window has asked first. Where somebody else changed
     // the list file, the entry is deleted from what it holds now, if it is
     // still there.
-    Result DeleteEntry(int row);
-    // Another person types their master password: a new key, Locked.
-    // false while a load is running.
-    bool ChangeUser();
+    Result DeleteEntry(int row, const ListFile::Pump& pump = {});
+    // Another person types their master password: a new key, Locked. What
+    // is pending is written first; where that fails it stays pending, and
+    // the message says so. Ignored while a load or a save is running.
+    Result ChangeUser(const ListFile::Pump& pump = {});
 
-    // A save or delete is in the tables but not in the list file.
-    bool Unwritten() const { return m_unwritten; }
-    // Tries the rewrite of what is not in the file once more; true when
-    // nothing is left unwritten.
-    bool WriteUnwritten();
+    // Saves and deletes that are not in the list file yet, however often
+    // it was read since: each stays until it is written, or the user gives
+    // it up by leaving.
+    bool Unwritten() const { return !m_pending.empty(); }
+    int PendingCount() const { return static_cast<int>(m_pending.size()); }
+    // Tries once more to write what is pending; true when nothing is left.
+    bool WriteUnwritten(const ListFile::Pump& pump = {});
+    // The question before the pending changes are given up.
+    std::string LeaveQuestionText() const;
 
     // The program names for the list, in row order: the list index is the row.
     std::vector<std::string_view> Names() const;
 
 private:
     EntryTables& Tables();
-    Result Applied(PendingChange& change);
+    Result DoUnlock(const ListFile::Pump& pump);
+    Result DoSave(const std::string& name, const std::string& user, const std::string& password,
+                  const ListFile::Pump& pump);
+    Result Pend(PendingChange change, const ListFile::Pump& pump);
+    Result WritePending(const ListFile::Pump& pump);
+    // Runs an operation with the model marked busy; an allocation failure
+    // in it becomes a failure to tell, and the model stays usable.
+    template <typename Operation>
+    Result Guarded(Result::Outcome failed, std::string_view failure, Operation&& operation);
     std::string FileFailure(std::string_view message, const std::string& reason,
                             ListFile::Refusal refusal = ListFile::Refusal::None) const;
 
@@ -138,8 +161,9 @@ private:
     EntryTables::Buffers m_buffers;
     ListFile m_listFile;
     State m_state = State::Locked;
-    bool m_loading = false;
+    bool m_busy = false;
     int m_tablesKey = 0;        // the key the tables were read with
     std::string m_loadFailure;  // why the last load failed; empty after a good one
-    bool m_unwritten = false;
+    // In the order made, already enciphered.
+    std::vector<PendingChange> m_pending;
 };

@@ -197,14 +197,16 @@ TEST(Form1ModelMerge, AListReplacedByADirectoryIsAFailedSaveAndNothingIsWritten)
     fs::create_directory(path);
 
     const Form1Model::Result result = window.Save("meins");
-    EXPECT_EQ(result.outcome, Outcome::Refused);
-    EXPECT_FALSE(result.NamesChanged());
+    EXPECT_EQ(result.outcome, Outcome::NotWritten);
     EXPECT_TRUE(result.message.starts_with(Form1Model::RewriteFailedMessage)) << result.message;
+    EXPECT_TRUE(result.message.ends_with(Form1Model::PendingKeptMessage)) << result.message;
     EXPECT_TRUE(fs::is_directory(path));
-    EXPECT_EQ(window.model.Names(), (std::vector<std::string_view>{"alt1"}));
+    // The entry stays pending, and the list shows it.
+    EXPECT_EQ(window.model.PendingCount(), 1);
+    EXPECT_EQ(window.model.Names(), (std::vector<std::string_view>{"alt1", "meins"}));
 }
 
-TEST(Form1ModelMerge, AListFullAfterReadingItAgainRefusesTheSaveButShowsTheList) {
+TEST(Form1ModelMerge, AListFullAfterReadingItAgainKeepsTheSavePendingAndShowsTheList) {
     TempDir dir;
     const fs::path path = dir / "RegeditX.dll";
     WriteBytes(path, Line("alt1", "u", "p", Key));
@@ -215,11 +217,13 @@ TEST(Form1ModelMerge, AListFullAfterReadingItAgainRefusesTheSaveButShowsTheList)
     fs::rename(dir / "other.tmp", path);
 
     const Form1Model::Result result = window.Save("meins");
-    EXPECT_EQ(result.outcome, Outcome::Refused);
+    EXPECT_EQ(result.outcome, Outcome::Done);
     EXPECT_TRUE(result.NamesChanged());
-    EXPECT_EQ(result.message, Changed + "\n" + std::string(Form1Model::ListFullMessage));
+    EXPECT_EQ(result.message, Changed + "\n" + std::string(Form1Model::ListFullMessage) + "\n" +
+                                  std::string(Form1Model::PendingKeptMessage));
     EXPECT_EQ(ReadBytes(path), full);
     EXPECT_EQ(window.model.Names().size(), static_cast<std::size_t>(EntryTables::Rows));
+    EXPECT_EQ(window.model.PendingCount(), 1);
 }
 
 TEST(Form1ModelMerge, AListIsReadAgainWithTheKeyItWasReadWith) {
@@ -230,7 +234,7 @@ TEST(Form1ModelMerge, AListIsReadAgainWithTheKeyItWasReadWith) {
     const fs::path path = dir / "RegeditX.dll";
     WriteBytes(path, Line("alt1", "u", "p", Key));
     Window window(path);
-    ASSERT_TRUE(window.model.ChangeUser());
+    ASSERT_EQ(window.model.ChangeUser().outcome, Outcome::Done);
     window.model.KeyPress(EditField::Text1, 'x', false);
     window.model.KeyPress(EditField::Text1, 'y', true);
     WriteBytes(dir / "other.tmp", Line("alt1", "u", "p", Key) + Line("dazu", "d", "d", Key));

@@ -194,7 +194,7 @@ TEST(Form1Model, DeleteRemovesTheRowAndRewritesTheRest) {
 TEST(Form1Model, ChangeOfUserStartsANewKeyAndKeepsTheOtherUsersRows) {
     Scene scene;
     scene.Unlock(Stored);
-    ASSERT_TRUE(scene.model.ChangeUser());
+    ASSERT_EQ(scene.model.ChangeUser().outcome, Outcome::Done);
     EXPECT_EQ(scene.model.CurrentState(), State::LockedAfterChangeOfUser);
     EXPECT_EQ(scene.model.MasterKeyValue(), 0);
     // The list of the last user stands until the next unlock.
@@ -219,7 +219,9 @@ TEST(Form1Model, ARefusedRewriteKeepsTheChangeForTheNextOne) {
     EXPECT_EQ(result.outcome, Outcome::NotWritten);
     EXPECT_TRUE(result.NamesChanged());
     EXPECT_EQ(result.message, std::string(Form1Model::RewriteFailedMessage) + "\n" +
-                                  scene.path.string() + "\nwrite: " + std::strerror(ENOSPC));
+                                  scene.path.string() + "\nwrite: " + std::strerror(ENOSPC) +
+                                  "\nDie Änderung bleibt vorgemerkt und wird beim nächsten "
+                                  "erfolgreichen Speichern geschrieben.");
     EXPECT_EQ(ReadBytes(scene.path), Stored);
     EXPECT_EQ(Names(scene.model).back(), "Neu");
 
@@ -263,15 +265,15 @@ TEST(Form1Model, NothingActsWhileALoadIsRunning) {
     int pumped = 0;
     const Form1Model::Result result = scene.model.Unlock([&] {
         ++pumped;
-        EXPECT_TRUE(scene.model.Loading());
+        EXPECT_TRUE(scene.model.Busy());
         EXPECT_EQ(scene.model.Unlock().outcome, Outcome::Ignored);
         EXPECT_EQ(scene.model.SaveEntry("Neu", "u", "p").outcome, Outcome::Ignored);
         EXPECT_EQ(scene.model.DeleteEntry(0).outcome, Outcome::Ignored);
-        EXPECT_FALSE(scene.model.ChangeUser());
+        EXPECT_EQ(scene.model.ChangeUser().outcome, Outcome::Ignored);
     });
     EXPECT_EQ(pumped, 3);  // once per line
     EXPECT_EQ(result.outcome, Outcome::Done);
-    EXPECT_FALSE(scene.model.Loading());
+    EXPECT_FALSE(scene.model.Busy());
     EXPECT_EQ(scene.model.MasterKeyValue(), Key197);
     EXPECT_EQ(ReadBytes(scene.path), Stored);
 }
@@ -315,7 +317,7 @@ TEST(Form1Model, EachFieldKeepsTheKeyInForceWhenItsTextLastChanged) {
     Scene scene;
     scene.Unlock(Stored);
     scene.model.NewEntryTextChanged(0, "ab");  // under 197
-    ASSERT_TRUE(scene.model.ChangeUser());
+    ASSERT_EQ(scene.model.ChangeUser().outcome, Outcome::Done);
     scene.fields.master.clear();
     scene.fields.TypeMaster("xyz");  // 243
     scene.model.NewEntryTextChanged(1, "u");
@@ -358,12 +360,18 @@ TEST(Form1Model, AChangeThatIsNotInTheFileIsKnownAndCanBeWrittenOnceMore) {
     EXPECT_FALSE(scene.model.Unwritten());
     EXPECT_EQ(ReadBytes(scene.path), Stored + Line("Neu", "u", "p", Key197));
 
-    // A successful save clears it, and so does a load.
+    // A load does not clear it: the delete applies to what was read, and
+    // the next good save writes it.
     disk.full = true;
     ASSERT_EQ(scene.model.DeleteEntry(3).outcome, Outcome::NotWritten);
     EXPECT_TRUE(scene.model.Unwritten());
     EXPECT_EQ(scene.model.Unlock().outcome, Outcome::Done);
+    EXPECT_TRUE(scene.model.Unwritten());
+    EXPECT_EQ(scene.model.Names().size(), 3u);
+    disk.full = false;
+    EXPECT_TRUE(scene.model.WriteUnwritten());
     EXPECT_FALSE(scene.model.Unwritten());
+    EXPECT_EQ(ReadBytes(scene.path), Stored);
 }
 
 // The directory sync after the rename failed: the entry is saved, and the

@@ -24,7 +24,6 @@ using testsupport::Ring;
 using testsupport::TempDir;
 using testsupport::TypedBuffers;
 using testsupport::WriteBytes;
-using Effect = PendingChange::Effect;
 
 namespace {
 
@@ -34,14 +33,15 @@ constexpr int Key = 197;
 struct View {
     ListFile file;
     EntryTables tables;
+    std::vector<PendingChange> pending;
 
     explicit View(const fs::path& path) : file(path) {
         EXPECT_TRUE(file.Load(tables, Ring(), Key).Ok());
     }
     ListFile::RewriteResult Save(const std::string& name) {
-        PendingChange change =
-            PendingChange::Save(name, "u", "p", TypedBuffers(name, "u", "p", Key));
-        return file.Apply(tables, change, Ring(), Key);
+        pending.push_back(
+            PendingChange::Save(name, "u", "p", TypedBuffers(name, "u", "p", Key), Key));
+        return file.Apply(tables, pending, Ring(), Key);
     }
     // The row the window shows with this name, as a user would choose it.
     int RowOf(const std::string& name) const {
@@ -51,8 +51,8 @@ struct View {
         return -1;
     }
     ListFile::RewriteResult Delete(int row) {
-        PendingChange change = PendingChange::Delete(tables, row);
-        return file.Apply(tables, change, Ring(), Key);
+        pending.push_back(PendingChange::Delete(tables, row));
+        return file.Apply(tables, pending, Ring(), Key);
     }
 };
 
@@ -168,12 +168,13 @@ TEST(ListFileMerge, AListThatCannotBeReadAgainIsNotWritten) {
     EXPECT_FALSE(result.reason.empty());
     EXPECT_TRUE(fs::is_directory(path));
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"RegeditX.dll"});
-    // The window keeps what it showed.
+    // The window keeps what it showed, and the save stays pending.
     EXPECT_EQ(view.RowOf("alt1"), 0);
     EXPECT_EQ(view.RowOf("meins"), -1);
+    EXPECT_EQ(view.pending.size(), 1u);
 }
 
-TEST(ListFileMerge, AFullListIsRefusedAfterReadingItAgain) {
+TEST(ListFileMerge, ASaveIntoAListFullAfterReadingItAgainStaysPending) {
     TempDir dir;
     const fs::path path = dir / "RegeditX.dll";
     WriteBytes(path, Line("alt1", "u", "p", Key));
@@ -184,11 +185,19 @@ TEST(ListFileMerge, AFullListIsRefusedAfterReadingItAgain) {
     fs::rename(dir / "other.tmp", path);
 
     const ListFile::RewriteResult result = view.Save("meins");
-    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.ok) << result.reason;  // nothing to write
     EXPECT_TRUE(result.reloaded);
-    EXPECT_EQ(result.effect, Effect::Full);
+    EXPECT_EQ(result.full, 1);
     EXPECT_EQ(ReadBytes(path), full);
     EXPECT_EQ(view.tables.LastRow(), EntryTables::Rows - 1);
+    ASSERT_EQ(view.pending.size(), 1u);
+    EXPECT_FALSE(view.pending[0].InTables());
+
+    // Once a row is free, the next save writes it.
+    ASSERT_TRUE(view.Delete(0).ok);
+    EXPECT_TRUE(view.pending.empty());
+    EXPECT_EQ(ReadBytes(path),
+              full.substr(full.size() / EntryTables::Rows) + Line("meins", "u", "p", Key));
 }
 
 TEST(ListFileMerge, APlainRewriteRefusesAChangedFile) {

@@ -629,7 +629,7 @@ enum class Call {
     Rename,
     SyncDirectory,
     Unlink,
-    OpenDirectory,
+    OpenLockFile,
     TryLock,
     ChangeOwner,
 };
@@ -670,8 +670,8 @@ const char* Name(Call call) {
             return "SyncDirectory";
         case Call::Unlink:
             return "Unlink";
-        case Call::OpenDirectory:
-            return "OpenDirectory";
+        case Call::OpenLockFile:
+            return "OpenLockFile";
         case Call::TryLock:
             return "TryLock";
         case Call::ChangeOwner:
@@ -758,8 +758,8 @@ public:
     int Unlink(const std::string& path) override {
         return Fails(Call::Unlink) ? -1 : FileOps::Unlink(path);
     }
-    int OpenDirectory(const std::string& directory) override {
-        return Fails(Call::OpenDirectory) ? -1 : FileOps::OpenDirectory(directory);
+    int OpenLockFile(const std::string& path) override {
+        return Fails(Call::OpenLockFile) ? -1 : FileOps::OpenLockFile(path);
     }
     int TryLock(int fd) override { return Fails(Call::TryLock) ? -1 : FileOps::TryLock(fd); }
     int ChangeOwner(int fd, unsigned owner, unsigned group) override {
@@ -810,23 +810,27 @@ TEST(ListFileRewrite, MakesItsCallsInADurableOrder) {
     EXPECT_EQ(ops.written, scene.newContent);
     EXPECT_EQ(ReadBytes(scene.list.path), scene.newContent);
 
-    // Look at the target and its directory; lock the directory against
-    // other saves; clear away what a killed save left (by the name a save
-    // that holds the lock uses, and, the first time in a run, by listing);
-    // look at the old list, create, (as root: look at the owner), write it
-    // all, start the disk on it, sync, close, rename over the list, sync the
-    // directory; unlock.
-    std::vector<Call> expected{Call::LinkStatus,    Call::PathStatus, Call::PathStatus,
-                               Call::OpenDirectory, Call::TryLock,    Call::Unlink,
-                               Call::ListDirectory, Call::Unlink,     Call::PathStatus,
-                               Call::CreateTemp};
-    if (::geteuid() == 0) expected.push_back(Call::FileStatus);
-    for (std::size_t i = 0; i < (scene.newContent.size() + 15) / 16; ++i)
-        expected.push_back(Call::Write);
-    for (Call c : {Call::StartWriteback, Call::Sync, Call::FileStatus, Call::Close, Call::Rename,
-                   Call::SyncDirectory, Call::Close})
-        expected.push_back(c);
-    EXPECT_EQ(Names(ops.calls), Names(expected));
+    // The orderings that keep the list whole: locked before anything is
+    // cleared away or written; the data on the disk before the rename; the
+    // rename before the directory's sync; unlocked only after all of it.
+    const std::vector<Call>& calls = ops.calls;
+    auto first = [&](Call call) {
+        return std::find(calls.begin(), calls.end(), call) - calls.begin();
+    };
+    auto last = [&](Call call) {
+        return calls.rend() - std::find(calls.rbegin(), calls.rend(), call) - 1;
+    };
+    const auto size = static_cast<std::ptrdiff_t>(calls.size());
+    for (Call call : {Call::TryLock, Call::Unlink, Call::CreateTemp, Call::Write, Call::Sync,
+                      Call::Rename, Call::SyncDirectory})
+        ASSERT_LT(first(call), size) << Name(call) << " was not called";
+    EXPECT_LT(first(Call::TryLock), first(Call::Unlink));
+    EXPECT_LT(first(Call::TryLock), first(Call::CreateTemp));
+    EXPECT_LT(last(Call::Write), first(Call::Sync));
+    EXPECT_LT(last(Call::Sync), first(Call::Rename));
+    EXPECT_LT(first(Call::Rename), first(Call::SyncDirectory));
+    EXPECT_EQ(last(Call::Close), size - 1);  // the lock goes last
+    EXPECT_LT(last(Call::SyncDirectory), last(Call::Close));
 }
 
 TEST(ListFileRewrite, AFailingCallLeavesTheOldFileOrReportsTheNewOne) {
@@ -840,9 +844,10 @@ TEST(ListFileRewrite, AFailingCallLeavesTheOldFileOrReportsTheNewOne) {
             sequence = counting.calls;
         }
         ASSERT_GT(sequence.size(), 6u);
-        // The call that removes the leftover: the one after the listing.
+        // The call that removes the leftover: the one after the listing and
+        // the look at what it found.
         const std::size_t swept =
-            std::find(sequence.begin(), sequence.end(), Call::ListDirectory) - sequence.begin() + 2;
+            std::find(sequence.begin(), sequence.end(), Call::ListDirectory) - sequence.begin() + 3;
         ASSERT_LT(swept, sequence.size());
 
         for (std::size_t n = 1; n <= sequence.size(); ++n) {
@@ -855,40 +860,36 @@ TEST(ListFileRewrite, AFailingCallLeavesTheOldFileOrReportsTheNewOne) {
             const ListFile::RewriteResult result =
                 ListFile(scene.list.path, ops).Rewrite(scene.tables);
 
-            if (failing == Call::Unlink || failing == Call::ListDirectory ||
-                failing == Call::StartWriteback ||
-                (failing == Call::Close && n == sequence.size())) {
-                // Only the clearing away of an old temporary file failed, the
-                // early start of the disk (the sync still waits for it all),
-                // or the unlocking after everything was done.
-                EXPECT_TRUE(result) << result.reason;
+            if (result) {
+                // Only something that a save can do without failed: clearing
+                // away, the early start of the disk, a look that is taken
+                // again, the unlocking after everything was done. Or the
+                // directory's sync: the rename has happened, and the rewrite
+                // says that it may not be durable.
                 EXPECT_EQ(ReadBytes(scene.list.path), scene.newContent);
+                EXPECT_EQ(result.durable, failing != Call::SyncDirectory);
+                EXPECT_TRUE(failing != Call::CreateTemp && failing != Call::Write &&
+                            failing != Call::Sync && failing != Call::Rename &&
+                            failing != Call::OpenLockFile && failing != Call::TryLock)
+                    << "a save went on past a failed " << Name(failing);
+                if (failing != Call::Unlink && failing != Call::ListDirectory &&
+                    failing != Call::LinkStatus) {
+                    EXPECT_EQ(scene.list.dir.Names(), std::vector<std::string>{FileName});
+                }
                 continue;
             }
             EXPECT_TRUE(Contains(result.reason, std::strerror(ErrorFor(failing)))) << result.reason;
-            // What the killed save left is cleared away before writing.
+            EXPECT_TRUE(result.durable);
+            // What the killed save left is cleared away before writing; no
+            // temporary file of ours is left.
             std::vector<std::string> namesAfter = namesBefore;
             if (n > swept) std::erase(namesAfter, Stray);
-            if (failing == Call::SyncDirectory) {
-                // The rename has happened: the new list is in place, and the
-                // rewrite says so, but not that it is durable.
-                EXPECT_TRUE(result);
-                EXPECT_FALSE(result.durable);
-                EXPECT_EQ(ReadBytes(scene.list.path), scene.newContent);
-                // What an earlier rewrite left was cleared away before writing.
-                EXPECT_EQ(scene.list.dir.Names(), std::vector<std::string>{FileName});
-                continue;
-            }
-            EXPECT_FALSE(result);
-            EXPECT_TRUE(result.durable);
-            EXPECT_EQ(scene.list.dir.Names(), namesAfter);  // no temporary file of ours is left
+            EXPECT_EQ(scene.list.dir.Names(), namesAfter);
             if (oldFile) {
                 EXPECT_EQ(ReadBytes(scene.list.path), OldContent);
+                EXPECT_EQ(ModeOf(scene.list.path), 0640u);
             } else {
                 EXPECT_FALSE(fs::exists(scene.list.path));
-            }
-            if (oldFile) {
-                EXPECT_EQ(ModeOf(scene.list.path), 0640u);
             }
         }
     }

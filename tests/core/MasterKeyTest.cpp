@@ -72,7 +72,7 @@ TEST(MasterKey, AChangeOfUserStartsANewSum) {
     MasterField field;
     field.Type("abc");
     ASSERT_EQ(field.Key(), 197);
-    ASSERT_TRUE(field.model.ChangeUser());
+    ASSERT_EQ(field.model.ChangeUser().outcome, Form1Model::Result::Outcome::Done);
     EXPECT_EQ(field.Key(), 0);
     field.text.clear();
     field.Type("abc");

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -33,6 +35,22 @@ SmallDisk::SmallDisk(const char* size) {
 
 SmallDisk::~SmallDisk() {
     if (m_mounted) ::umount2(m_dir.Path().c_str(), MNT_DETACH);
+}
+
+AsAccount::AsAccount(unsigned account) : m_account(account) {
+    const fs::path folder = m_runtime.Path() / "riegelkammer";
+    for (const fs::path& made : {m_runtime.Path(), folder}) {
+        if (made == folder) {
+            EXPECT_EQ(::mkdir(made.c_str(), 0700), 0);
+        }
+        EXPECT_EQ(::chown(made.c_str(), account, static_cast<gid_t>(-1)), 0);
+        EXPECT_EQ(::chmod(made.c_str(), 0700), 0);
+    }
+}
+
+std::optional<std::string> AsAccount::Environment(const std::string& name) {
+    if (name == "XDG_RUNTIME_DIR") return m_runtime.Path().string();
+    return FileOps::Environment(name);
 }
 
 std::string ReadFile(const fs::path& path) {

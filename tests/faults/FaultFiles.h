@@ -4,9 +4,11 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "cipher/Modul_Glo.h"
+#include "store/FileOps.h"
 #include "store/Modul_Reg.h"
 
 namespace FaultFiles {
@@ -43,6 +45,20 @@ private:
     TempDir m_dir;
     bool m_mounted = false;
     std::string m_error;
+};
+
+// The calls of this process seen as another account (root can make that
+// so): the files it makes are checked against that account, and it keeps
+// the lock of its saves in a private folder of that account's.
+class AsAccount : public FileOps {
+public:
+    explicit AsAccount(unsigned account);
+    unsigned AccountId() override { return m_account; }
+    std::optional<std::string> Environment(const std::string& name) override;
+
+private:
+    unsigned m_account;
+    TempDir m_runtime;
 };
 
 std::string ReadFile(const fs::path& path);

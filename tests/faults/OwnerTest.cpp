@@ -12,12 +12,6 @@ using namespace FaultFiles;
 
 namespace {
 
-// The calls of a process whose effective user is not root.
-class NotRoot : public FileOps {
-public:
-    unsigned AccountId() override { return 4242; }
-};
-
 struct stat StatOf(const fs::path& path) {
     struct stat st {};
     EXPECT_EQ(::stat(path.c_str(), &st), 0);
@@ -30,7 +24,7 @@ TEST(Owner, RootKeepsTheOwnerAndGroupOfAnotherAccountsList) {
     if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file to another account";
     constexpr uid_t Owner = 4242;
     constexpr gid_t Group = 4343;
-    NotRoot notRoot;
+    AsAccount notRoot(Owner);
     struct Case {
         const char* what;
         FileOps& ops;

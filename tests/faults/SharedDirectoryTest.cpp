@@ -146,10 +146,7 @@ TEST_F(SharedDirectory, AListFileOfAnotherAccountIsNeitherReadNorReplaced) {
 // account's list back to that account, with its mode.
 TEST_F(SharedDirectory, ARewrittenListIsReadableByOthersOnlyIfTheUsersOwnWas) {
     // The calls of an account that is neither root nor the list's owner.
-    class User : public FileOps {
-    public:
-        unsigned AccountId() override { return ::geteuid() + 1000; }
-    } user;
+    AsAccount user(::geteuid() + 1000);
     struct Case {
         const char* name;
         bool exists;

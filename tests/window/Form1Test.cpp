@@ -712,10 +712,12 @@ private slots:
 
         QCOMPARE(MessageBox::History().size(), 1);
         const QStringList parts = MessageBox::History()[0].text.split(QLatin1Char('\n'));
-        QCOMPARE(parts.size(), 3);
+        QCOMPARE(parts.size(), 4);
         QCOMPARE(parts[0], QStringLiteral("Die Liste konnte nicht gespeichert werden."));
         QCOMPARE(parts[1], dir.Path());
         QCOMPARE(parts[2], QStringLiteral("write: ") + QString::fromLocal8Bit(strerror(ENOSPC)));
+        QCOMPARE(parts[3], QStringLiteral("Die Änderung bleibt vorgemerkt und wird beim nächsten "
+                                          "erfolgreichen Speichern geschrieben."));
         QCOMPARE(dir.Read(), stored);
         // The list shows the rows as they are in memory: index = row.
         QCOMPARE(d.Names(), FixtureNames + QStringList{QStringLiteral("Neu")});

@@ -106,7 +106,7 @@ private slots:
         QCOMPARE(b.Names(), a.Names());
     }
 
-    void aFullListAfterReadingAgainKeepsTheTypedEntry() {
+    void aFullListAfterReadingAgainKeepsTheEntryUntilThereIsRoom() {
         ListDir dir;
         dir.Write(FixtureList());
         FormDriver d(dir.Path());
@@ -117,12 +117,21 @@ private slots:
 
         SaveEntry(d, QStringLiteral("Neu"), QStringLiteral("u"), QStringLiteral("p"));
         QCOMPARE(CriticalTexts(),
-                 QStringList{Changed + QLatin1Char('\n') + Form1::ListFullMessage});
+                 QStringList{Changed + QStringLiteral(
+                                           "\nDie Liste ist voll. Bitte löschen Sie zuerst einen "
+                                           "Eintrag.\nDie Änderung bleibt vorgemerkt und wird "
+                                           "beim nächsten erfolgreichen Speichern geschrieben.")});
         QCOMPARE(dir.Read(), full);
         QCOMPARE(d.Combo1()->count(), EntryTables::Rows);
-        // Not taken: the user can delete an entry and save it then.
-        QCOMPARE(d.Text(3)->text(), QStringLiteral("Neu"));
-        QCOMPARE(d.Text(5)->text(), QStringLiteral("p"));
+
+        // Once an entry is deleted, the same save writes the waiting one.
+        const QString first = d.Names().first();
+        DeleteEntry(d, first);
+        QCOMPARE(CriticalTexts(), QStringList{});
+        QCOMPARE(dir.Read(), full.mid(full.indexOf('\n') + 1) +
+                                 Line("Neu", "u", "p", FixtureKey));
+        QCOMPARE(d.Names().size(), EntryTables::Rows);
+        QCOMPARE(d.Names().last(), QStringLiteral("Neu"));
     }
 };
 
