@@ -48,15 +48,25 @@ Form1Model::Result Form1Model::Guarded(Result::Outcome failed, std::string_view 
                                        Operation&& operation) {
     if (m_busy) return {};
     m_busy = true;
+    const std::size_t pendingBefore = m_pending.size();
+    const unsigned writesBefore = m_writes;
     Result result;
     try {
         result = operation();
     } catch (const std::bad_alloc&) {
+        if (m_writes != writesBefore) {
+            // The list file holds the change; only the words for it failed.
+            m_busy = false;
+            return {Result::Outcome::Done, {}};
+        }
         // The tables may be half changed: the next save reads the file
         // again and applies every pending change to what it holds.
         m_listFile.Forget();
+        if (failed != Result::Outcome::ReadFailed)
+            failed = m_pending.size() > pendingBefore ? Result::Outcome::NotWritten
+                                                      : Result::Outcome::Refused;
         result = {failed, FileFailure(failure, std::string(OutOfMemoryReason))};
-        if (failed == Result::Outcome::NotWritten) {
+        if (failed != Result::Outcome::ReadFailed && !m_pending.empty()) {
             result.message += '\n';
             result.message += PendingKeptMessage;
         }
@@ -188,6 +198,7 @@ Form1Model::Result Form1Model::Pend(PendingChange change, const ListFile::Pump& 
 Form1Model::Result Form1Model::WritePending(const ListFile::Pump& pump) {
     const ListFile::RewriteResult applied =
         m_listFile.Apply(*m_tables, m_pending, m_ring, m_tablesKey, pump);
+    if (applied.ok) ++m_writes;
     Result result;
     result.reloaded = applied.reloaded;
     auto say = [&result](std::string_view more, char separator) {

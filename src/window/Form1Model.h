@@ -166,4 +166,5 @@ private:
     std::string m_loadFailure;  // why the last load failed; empty after a good one
     // In the order made, already enciphered.
     std::vector<PendingChange> m_pending;
+    unsigned m_writes = 0;  // pending changes written, counted
 };
