@@ -105,8 +105,10 @@ SaveLock::Outcome SaveLock::Acquire(const fs::path& directory, const std::string
         const int error = errno;
         m_ops.Close(fd);
         if (error == EINTR) continue;
-        if (error == ENOLCK || error == EINVAL || error == EOPNOTSUPP)
+        if (error == ENOLCK || error == EINVAL || error == EOPNOTSUPP) {
+            m_ops.Unlink(path);  // of no use on this file system
             return AcquireExclusive(folder / (std::string(key) + ".excl"), deadline, pump);
+        }
         if (error != EWOULDBLOCK) {
             m_error = error;
             return Outcome::Unavailable;

@@ -135,24 +135,31 @@ TEST(ListFileMerge, AChangeByAnotherProgramIsReadAgainAndKept) {
         }
 }
 
-TEST(ListFileMerge, AChangeThatKeepsSizeAndTimeIsFoundByItsBytes) {
-    // Rewritten in place, at once, to bytes of the same length, and the
-    // modification time set back: only the bytes tell.
-    TempDir dir;
-    const fs::path path = dir / "RegeditX.dll";
-    const std::string before = Line("alt1", "u", "p", Key);
-    const std::string after = Line("alt2", "u", "p", Key);
-    ASSERT_EQ(before.size(), after.size());
-    WriteBytes(path, before);
-    View view(path);
-    const timespec modified = ModifiedOf(path);
-    WriteBytes(path, after);
-    SetModified(path, modified);
+TEST(ListFileMerge, AChangeThatKeepsSizeAndModificationTimeIsSeen) {
+    // Rewritten in place to bytes of the same length, and the modification
+    // time set back. A list read just after its last change is told by its
+    // bytes; one read long after, by its status-change time, which no
+    // program can set back.
+    for (bool longAgo : {false, true}) {
+        SCOPED_TRACE(longAgo ? "read long after its last change" : "read just after it");
+        TempDir dir;
+        const fs::path path = dir / "RegeditX.dll";
+        const std::string before = Line("alt1", "u", "p", Key);
+        const std::string after = Line("alt2", "u", "p", Key);
+        ASSERT_EQ(before.size(), after.size());
+        WriteBytes(path, before);
+        if (longAgo) SetModified(path, {ModifiedOf(path).tv_sec - 3600, 0});
+        View view(path);
+        ASSERT_EQ(view.file.Seen()->hash.has_value(), !longAgo);
+        const timespec modified = ModifiedOf(path);
+        WriteBytes(path, after);
+        SetModified(path, modified);
 
-    const ListFile::RewriteResult result = view.Save("meins");
-    ASSERT_TRUE(result.ok) << result.reason;
-    EXPECT_TRUE(result.reloaded);
-    EXPECT_EQ(ReadBytes(path), after + Line("meins", "u", "p", Key));
+        const ListFile::RewriteResult result = view.Save("meins");
+        ASSERT_TRUE(result.ok) << result.reason;
+        EXPECT_TRUE(result.reloaded);
+        EXPECT_EQ(ReadBytes(path), after + Line("meins", "u", "p", Key));
+    }
 }
 
 TEST(ListFileMerge, AListThatCannotBeReadAgainIsNotWritten) {

@@ -28,6 +28,7 @@ constexpr int Key243 = 243;  // "xyz"
 class Faults : public FastClock {
 public:
     bool full = false;
+    bool noLock = false;    // no exclusion of any kind to be had
     int failingStatus = 0;  // of the list itself
     int failingOpens = 0;   // of the list, to read it
     std::string list;
@@ -46,6 +47,13 @@ public:
             return -1;
         }
         return FileOps::PathStatus(path, info);
+    }
+    int OpenLockFile(const std::string& path) override {
+        if (noLock) {
+            errno = EACCES;
+            return -1;
+        }
+        return FileOps::OpenLockFile(path);
     }
     int OpenForReading(const std::string& path) override {
         if (path == list && failingOpens > 0) {
@@ -272,4 +280,23 @@ TEST(PendingChanges, ASaveThatWaitsTooLongForAnotherOneStaysPending) {
     other.Release();
     EXPECT_TRUE(scene.model.WriteUnwritten());
     EXPECT_EQ(ReadBytes(scene.path), Stored + Line("Neu", "", "", Key197));
+}
+
+TEST(PendingChanges, WithoutAnyLockThereIsNoSaveAndTheChangeStaysPending) {
+    Faults ops;
+    Scene scene(ops);
+    scene.Unlock(Stored);
+    ops.noLock = true;
+    const Form1Model::Result result = scene.fields.Save("Neu", "u", "p");
+    EXPECT_EQ(result.outcome, Outcome::NotWritten);
+    EXPECT_TRUE(result.message.starts_with("Die Liste konnte nicht gespeichert werden.\n" +
+                                           scene.path.string() +
+                                           "\nDie Liste kann nicht gegen gleichzeitiges "
+                                           "Speichern gesperrt werden"))
+        << result.message;
+    EXPECT_EQ(ReadBytes(scene.path), Stored);
+    EXPECT_EQ(scene.model.PendingCount(), 1);
+    ops.noLock = false;
+    EXPECT_TRUE(scene.model.WriteUnwritten());
+    EXPECT_EQ(ReadBytes(scene.path), Stored + Line("Neu", "u", "p", Key197));
 }

@@ -1,0 +1,141 @@
+// The lock of a save where the file system keeps no locks: a lock file made
+// exclusively, with its holder's host and process in it. One whose holder
+// is gone is taken over; a live holder's is waited for, and not forever.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "CoreTestSupport.h"
+#include "ModelScene.h"
+#include "store/SaveLock.h"
+
+namespace fs = std::filesystem;
+using testsupport::TempDir;
+using testsupport::WriteBytes;
+
+namespace {
+
+// No kernel locks, a private runtime directory of the test's own, and a
+// clock that waits take no time from.
+class NoLocks : public modelscene::FastClock {
+public:
+    explicit NoLocks(const fs::path& runtime) : m_runtime(runtime.string()) {}
+    int TryLock(int) override {
+        errno = ENOLCK;
+        return -1;
+    }
+    std::optional<std::string> Environment(const std::string& name) override {
+        if (name == "XDG_RUNTIME_DIR") return m_runtime;
+        return FileOps::Environment(name);
+    }
+
+private:
+    std::string m_runtime;
+};
+
+long DeadProcess() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+std::vector<fs::path> LockFiles(const fs::path& folder) {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(folder)) files.push_back(entry.path());
+    return files;
+}
+
+}  // namespace
+
+TEST(SaveLock, WithoutKernelLocksALockFileOfAGoneHolderIsTakenOver) {
+    TempDir runtime;
+    TempDir list;
+    NoLocks ops(runtime.Path());
+    const fs::path folder = runtime.Path() / "riegelkammer";
+
+    // Held: the lock file names this process; released, it is gone.
+    fs::path lockFile;
+    {
+        SaveLock lock(ops);
+        ASSERT_EQ(lock.Acquire(list.Path(), "RegeditX.dll", {}), SaveLock::Outcome::Held);
+        const std::vector<fs::path> files = LockFiles(folder);
+        ASSERT_EQ(files.size(), 1u);
+        lockFile = files[0];
+        EXPECT_EQ(testsupport::ReadBytes(lockFile),
+                  ops.HostName() + " " + std::to_string(::getpid()) + "\n");
+        // A second save of the account waits, and gives up at the limit.
+        SaveLock second(ops);
+        int pumped = 0;
+        EXPECT_EQ(second.Acquire(list.Path(), "RegeditX.dll", [&] { ++pumped; }),
+                  SaveLock::Outcome::Busy);
+        EXPECT_GT(pumped, 0);
+    }
+    EXPECT_FALSE(fs::exists(lockFile));
+
+    const std::string host = ops.HostName();
+    struct Case {
+        const char* what;
+        std::string content;
+        bool old;  // last changed longer ago than any save takes
+        SaveLock::Outcome expected;
+    };
+    const std::vector<Case> cases = {
+        {"a holder on this host that has ended", host + " " + std::to_string(DeadProcess()) + "\n",
+         false, SaveLock::Outcome::Held},
+        {"a holder on this host that runs", host + " " + std::to_string(::getppid()) + "\n", false,
+         SaveLock::Outcome::Busy},
+        {"a holder on another host", "anderer-rechner 1\n", false, SaveLock::Outcome::Busy},
+        {"a holder on another host, long ago", "anderer-rechner 1\n", true,
+         SaveLock::Outcome::Held},
+        {"a holder still writing its name", "", false, SaveLock::Outcome::Busy},
+        {"a holder that never wrote its name", "", true, SaveLock::Outcome::Held},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(lockFile, c.content);
+        if (c.old) {
+            fs::last_write_time(lockFile, fs::file_time_type::clock::now() - std::chrono::hours(1));
+        }
+        SaveLock lock(ops);
+        EXPECT_EQ(lock.Acquire(list.Path(), "RegeditX.dll", {}), c.expected);
+        lock.Release();
+        fs::remove(lockFile);
+    }
+}
+
+TEST(SaveLock, EveryPathToTheListFindsTheSameLock) {
+    TempDir runtime;
+    TempDir base;
+    NoLocks ops(runtime.Path());  // the lock file stays visible while held
+    const fs::path real = base.Path() / "real";
+    fs::create_directory(real);
+    fs::create_directory_symlink(real, base.Path() / "link");
+
+    SaveLock lock(ops);
+    ASSERT_EQ(lock.Acquire(real, "RegeditX.dll", {}), SaveLock::Outcome::Held);
+    SaveLock throughLink(ops);
+    EXPECT_EQ(throughLink.Acquire(base.Path() / "link" / ".", "RegeditX.dll", {}),
+              SaveLock::Outcome::Busy);
+    SaveLock otherList(ops);
+    EXPECT_EQ(otherList.Acquire(real, "Andere.dll", {}), SaveLock::Outcome::Held);
+}
+
+TEST(SaveLock, NoFolderOfTheAccountsOwnNoLock) {
+    // The runtime directory's folder for the locks is another account's, or
+    // open to others, or a link: no lock is kept there.
+    TempDir runtime;
+    TempDir list;
+    NoLocks ops(runtime.Path());
+    const fs::path folder = runtime.Path() / "riegelkammer";
+    fs::create_directory_symlink(list.Path(), folder);
+    SaveLock lock(ops);
+    EXPECT_EQ(lock.Acquire(list.Path(), "RegeditX.dll", {}), SaveLock::Outcome::Unavailable);
+    EXPECT_TRUE(LockFiles(list.Path()).empty());
+}
