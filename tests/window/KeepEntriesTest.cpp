@@ -3,6 +3,7 @@
 // a save that landed is not reported as failed, and a load that stopped
 // early says so.
 
+#include <qpa/qwindowsysteminterface.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,11 +12,15 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
+#include <QWindow>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include "FormDriver.h"
+#include "store/SaveLock.h"
 #include "window/MessageBox.h"
 
 namespace {
@@ -54,6 +59,43 @@ public:
         if (result == 0 && info.kind == FileInfo::Kind::SymbolicLink) info.owner = 4242;
         return result;
     }
+};
+
+// Another save of the account holds the list's lock; waiting for it takes
+// no time from the test's clock, only a millisecond of the real one per
+// pause, so that the window gets to repaint. Notes what the window shows
+// and what it does with input meanwhile.
+class WaitingForAnotherSave : public FileOps {
+public:
+    std::chrono::steady_clock::time_point Now() override { return m_now; }
+    void Pause(std::chrono::milliseconds duration) override {
+        m_now += duration;
+        ++pauses;
+        const QCursor* cursor = QApplication::overrideCursor();
+        if (cursor == nullptr || cursor->shape() != Qt::WaitCursor) ++withoutWaitCursor;
+        if (pauses == 1) {
+            // A key typed while the save waits, as the desktop hands it on.
+            QWindow* window = field->window()->windowHandle();
+            for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+                QWindowSystemInterface::handleKeyEvent<
+                    QWindowSystemInterface::AsynchronousDelivery>(
+                    window, type, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+            }
+            QTimer::singleShot(0, field, [this] { timerRan = true; });
+        }
+        if (field->text() != typed) ++inputTaken;
+        QThread::msleep(1);
+    }
+
+    QLineEdit* field = nullptr;
+    QString typed;
+    int pauses = 0;
+    int withoutWaitCursor = 0;
+    int inputTaken = 0;
+    bool timerRan = false;
+
+private:
+    std::chrono::steady_clock::time_point m_now = std::chrono::steady_clock::now();
 };
 
 }  // namespace
@@ -304,6 +346,49 @@ private slots:
         QCOMPARE(box.icon, QMessageBox::Information);
         QCOMPARE(box.buttons, QStringList{QStringLiteral("OK")});
         QVERIFY(d.Names().isEmpty());
+    }
+
+    // While another save holds the lock the window keeps painting, shows
+    // the wait cursor and takes no input; at the limit it says why, and the
+    // entry stays pending until a save gets through.
+    void aSaveThatWaitsForAnotherKeepsTheWindowAliveAndTheEntry() {
+        ListDir dir;
+        const QByteArray stored = FixtureList();
+        dir.Write(stored);
+        WaitingForAnotherSave ops;
+        FormDriver d(dir.Path(), ops);
+        QVERIFY(d.Unlock());
+        TypeEntry(d, QStringLiteral("Neu"), QStringLiteral("u"), QStringLiteral("p"));
+        ops.field = d.Text(5);
+        ops.typed = d.Text(5)->text();
+        SaveLock other(FileOps::System());
+        QCOMPARE(
+            other.Acquire(QFileInfo(dir.Path()).absolutePath().toStdString(), "RegeditX.dll", {}),
+            SaveLock::Outcome::Held);
+
+        d.Click(d.Button("Command2"));
+        QVERIFY(ops.pauses > 0);
+        QCOMPARE(ops.withoutWaitCursor, 0);
+        QVERIFY(ops.timerRan);  // the event loop ran
+        QCOMPARE(ops.inputTaken, 0);
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+        QCOMPARE(ShownTexts(),
+                 QStringList{QStringLiteral("Die Liste konnte nicht gespeichert werden.\n") +
+                             dir.Path() +
+                             QStringLiteral("\nEin anderes Fenster oder Programm dieses "
+                                            "Benutzers speichert gerade die Liste.\nDie Änderung "
+                                            "bleibt vorgemerkt und wird beim nächsten "
+                                            "erfolgreichen Speichern geschrieben.")});
+        QCOMPARE(dir.Read(), stored);
+        QCOMPARE(d.Names().last(), QStringLiteral("Neu"));
+
+        // The other save ends; a save with empty fields writes what waits.
+        other.Release();
+        MessageBox::ClearHistory();
+        for (int n = 3; n <= 5; ++n) d.Text(n)->clear();
+        d.Click(d.Button("Command2"));
+        QCOMPARE(ShownTexts(), QStringList{});
+        QCOMPARE(dir.Read(), stored + Line("Neu", "u", "p", FixtureKey));
     }
 };
 
