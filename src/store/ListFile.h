@@ -68,6 +68,8 @@ public:
         // were), and saves that found no free row (still pending).
         int notFound = 0;
         int full = 0;
+        // Apply only: pending changes that the file now holds.
+        int written = 0;
         explicit operator bool() const { return ok; }
     };
 

@@ -18,16 +18,25 @@ long long RoundHalfEven(long long num, long long den) {
     return q;
 }
 
-int Channel(long long value) { return static_cast<int>(std::clamp(value, 0LL, 255LL)); }
+int Channel(long long value) {
+    return static_cast<int>(std::clamp(value, 0LL, 255LL));
+}
 
 }  // namespace
 
 ColorDepthCache StepsForDepth(int depth) {
     switch (depth) {
-        case 15: return {depth, 32};
-        case 16: case 24: case 32: return {depth, 256};
-        case 4: case 8: return {depth, 64};
-        default: return {4, 64};
+        case 15:
+            return {depth, 32};
+        case 16:
+        case 24:
+        case 32:
+            return {depth, 256};
+        case 4:
+        case 8:
+            return {depth, 64};
+        default:
+            return {4, 64};
     }
 }
 
@@ -70,7 +79,8 @@ std::vector<GradientBand> PlanGradientFill(int width, int height, std::uint32_t 
     }
     rect.top = 0;
     rect.left = 0;
-    rect.colour = Rgb(Channel(FloorDiv(vr, 100)), Channel(FloorDiv(vg, 100)), Channel(FloorDiv(vb, 100)));
+    rect.colour =
+        Rgb(Channel(FloorDiv(vr, 100)), Channel(FloorDiv(vg, 100)), Channel(FloorDiv(vb, 100)));
     bands.push_back(rect);
     return bands;
 }

@@ -12,9 +12,15 @@ constexpr std::uint32_t Rgb(int red, int green, int blue) {
     return static_cast<std::uint32_t>(red) | static_cast<std::uint32_t>(green) << 8 |
            static_cast<std::uint32_t>(blue) << 16;
 }
-constexpr int RedOf(std::uint32_t colour) { return colour & 0xFF; }
-constexpr int GreenOf(std::uint32_t colour) { return colour >> 8 & 0xFF; }
-constexpr int BlueOf(std::uint32_t colour) { return colour >> 16 & 0xFF; }
+constexpr int RedOf(std::uint32_t colour) {
+    return colour & 0xFF;
+}
+constexpr int GreenOf(std::uint32_t colour) {
+    return colour >> 8 & 0xFF;
+}
+constexpr int BlueOf(std::uint32_t colour) {
+    return colour >> 16 & 0xFF;
+}
 
 // The colour depth and the number of gradient steps it gives, as recorded
 // on the first gradient of a run.

@@ -80,7 +80,7 @@ struct Caption {
 };
 
 constexpr Caption Label10{
-    "Label10", u"Bitte tragen Sie zuerst ihr Hauptpasswort ein:", 120, 360, 3255, 255};
+    "Label10", u"Bitte tragen Sie zuerst Ihr Hauptpasswort ein:", 120, 360, 3255, 255};
 constexpr Caption Label8{"Label8", u"Anwender wechseln", 5520, 360, 1575, 255};
 constexpr Caption Label2{"Label2", u"Programm aus der Liste wählen:", 120, 1200, 2535, 255};
 constexpr Caption Label7{"Label7", u"Benutzername:", 120, 1920, 3015, 255};
@@ -451,8 +451,7 @@ void Form1::Unlock() {
     m_text5->setEnabled(true);
     m_text1->setEnabled(false);
     ApplyText1Palette();
-    ShowMessage(result.message);
-    if (!result.note.empty()) MessageBox::Inform(this, FromUtf8(result.note));
+    Tell(result);
 }
 
 void Form1::ShowEntry(int index) {
@@ -483,7 +482,7 @@ void Form1::SaveEntry() {
         result.outcome == Form1Model::Result::Outcome::NotWritten) {
         for (QLineEdit* field : {m_text3, m_text4, m_text5}) Empty(field);
     }
-    ShowMessage(result.message);
+    Tell(result);
 }
 
 void Form1::DeleteEntry() {
@@ -498,7 +497,7 @@ void Form1::DeleteEntry() {
         Empty(m_text2);
         Empty(m_text6);
     }
-    ShowMessage(result.message);
+    Tell(result);
 }
 
 void Form1::ChangeUser() {
@@ -516,7 +515,7 @@ void Form1::ChangeUser() {
     m_combo1->setCurrentIndex(-1);
     Empty(m_text2);
     Empty(m_text6);
-    ShowMessage(result.message);
+    Tell(result);
 }
 
 void Form1::Exit() {
@@ -558,6 +557,14 @@ void Form1::FillNameList() {
 
 void Form1::ShowMessage(const std::string& message) {
     if (!message.empty()) MessageBox::Critical(this, FromUtf8(message));
+}
+
+// Failures with the critical icon; what went through, with a catch or with
+// news, with the warning or the information icon.
+void Form1::Tell(const Form1Model::Result& result) {
+    ShowMessage(result.message);
+    if (!result.warning.empty()) MessageBox::Warn(this, FromUtf8(result.warning));
+    if (!result.note.empty()) MessageBox::Inform(this, FromUtf8(result.note));
 }
 
 void Form1::Centre() {

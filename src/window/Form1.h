@@ -101,6 +101,7 @@ private:
     bool MayLeave();
     void FillNameList();
     void ShowMessage(const std::string& message);
+    void Tell(const Form1Model::Result& result);
 
     Form1Model m_model;
 

@@ -107,7 +107,7 @@ Form1Model::Result Form1Model::DoUnlock(const ListFile::Pump& pump) {
                         std::string(StoppedEarlyMessage[1]) + '\n' + m_listFile.FilePath().string();
     }
     if (applied.full > 0) {
-        unlocked.message = std::string(ListFullMessage) + '\n' + std::string(PendingKeptMessage);
+        unlocked.warning = std::string(ListFullMessage) + '\n' + std::string(PendingKeptMessage);
     }
     return unlocked;
 }
@@ -201,26 +201,40 @@ Form1Model::Result Form1Model::WritePending(const ListFile::Pump& pump) {
     if (applied.ok) ++m_writes;
     Result result;
     result.reloaded = applied.reloaded;
-    auto say = [&result](std::string_view more, char separator) {
-        if (!result.message.empty()) result.message += separator;
-        result.message += more;
+    auto add = [](std::string& text, std::string_view more, char separator) {
+        if (!text.empty()) text += separator;
+        text += more;
     };
-    if (applied.reloaded) say(ChangedOutsideMessage, '\n');
-    if (applied.notFound > 0) say(AlreadyDeletedMessage, ' ');
+    // What happened meanwhile, said once in the same box as the rest.
+    std::string news;
+    if (applied.reloaded) {
+        add(news, ChangedOutsideMessage, '\n');
+        if (applied.ok && applied.written > 0) add(news, SavedIntoItMessage, ' ');
+    }
+    if (applied.notFound > 0) add(news, AlreadyDeletedMessage, ' ');
     if (!applied.ok) {
         result.outcome = Result::Outcome::NotWritten;
-        say(FileFailure(RewriteFailedMessage, applied.reason, applied.refusal), '\n');
-        say(PendingKeptMessage, '\n');
+        result.message = news;
+        add(result.message, FileFailure(RewriteFailedMessage, applied.reason, applied.refusal),
+            '\n');
+        add(result.message, PendingKeptMessage, '\n');
         return result;
     }
     result.outcome = Result::Outcome::Done;
+    std::string catches;
     if (applied.full > 0) {
-        say(ListFullMessage, '\n');
-        say(PendingKeptMessage, '\n');
+        add(catches, ListFullMessage, '\n');
+        add(catches, PendingKeptMessage, '\n');
     }
     // The file holds the change; only the directory sync that makes the
     // rename survive a power loss failed.
-    if (!applied.durable) say(FileFailure(NotDurableMessage, applied.reason), '\n');
+    if (!applied.durable) add(catches, FileFailure(NotDurableMessage, applied.reason), '\n');
+    if (catches.empty()) {
+        result.note = std::move(news);
+    } else {
+        result.warning = std::move(news);
+        add(result.warning, catches, '\n');
+    }
     return result;
 }
 

@@ -25,7 +25,7 @@
 class Form1Model {
 public:
     static constexpr std::string_view NotUnlockedMessage =
-        "Bitte tragen Sie zuerst ihr Hauptpasswort ein.";
+        "Bitte tragen Sie zuerst Ihr Hauptpasswort ein.";
     static constexpr std::string_view TooLongMessage = "Das Hauptpasswort ist zu lang.";
     static constexpr std::string_view ListFullMessage =
         "Die Liste ist voll. Bitte löschen Sie zuerst einen Eintrag.";
@@ -58,6 +58,8 @@ public:
     static constexpr std::string_view ChangedOutsideMessage =
         "Die Liste wurde inzwischen außerhalb dieses Fensters geändert und neu eingelesen.";
     static constexpr std::string_view AlreadyDeletedMessage = "Der Eintrag war bereits gelöscht.";
+    static constexpr std::string_view SavedIntoItMessage =
+        "Ihre Änderung wurde darin übernommen und gespeichert.";
 
     enum class State { Locked, Unlocked, LockedAfterChangeOfUser };
 
@@ -82,7 +84,8 @@ public:
             : outcome(what), message(std::move(say)), note(std::move(tell)) {}
 
         Outcome outcome = Outcome::Ignored;
-        std::string message;  // to show (UTF-8); empty: none
+        std::string message;  // a failure, to show with the critical icon (UTF-8); empty: none
+        std::string warning;  // done, with a catch: the warning icon (UTF-8); empty: none
         std::string note;     // to show with the information icon (UTF-8); empty: none
         // The list file had been changed by somebody else and was read again.
         bool reloaded = false;

@@ -6,15 +6,36 @@ namespace {
 
 bool InSpecialSet(EditField field, int code) {
     switch (code) {
-        case 33: case 34: case 35: case 36: case 37:  // ! " # $ %
-        case 39: case 44:                             // ' ,
-        case 59: case 60: case 61: case 62:           // ; < = >
-        case 91: case 93: case 94: case 96:           // [ ] ^ `
-        case 123: case 124: case 125: case 126:       // { | } ~
-        case 167: case 176: case 180: case 181:       // § ° ´ µ
-        case 228: case 246: case 252:                 // ä ö ü
+        case 33:
+        case 34:
+        case 35:
+        case 36:
+        case 37:  // ! " # $ %
+        case 39:
+        case 44:  // ' ,
+        case 59:
+        case 60:
+        case 61:
+        case 62:  // ; < = >
+        case 91:
+        case 93:
+        case 94:
+        case 96:  // [ ] ^ `
+        case 123:
+        case 124:
+        case 125:
+        case 126:  // { | } ~
+        case 167:
+        case 176:
+        case 180:
+        case 181:  // § ° ´ µ
+        case 228:
+        case 246:
+        case 252:  // ä ö ü
             return true;
-        case 196: case 214: case 220:                 // Ä Ö Ü
+        case 196:
+        case 214:
+        case 220:  // Ä Ö Ü
             return field == EditField::Text3;
         default:
             return false;

@@ -38,8 +38,9 @@ void Run(QMessageBox& box, const QString& text) {
 void Tell(QWidget* parent, MessageBox::Kind kind, const QString& text) {
     State().history.append({kind, text});
     if (State().scripted) return;
-    const QMessageBox::Icon icon =
-        kind == MessageBox::Kind::Information ? QMessageBox::Information : QMessageBox::Critical;
+    const QMessageBox::Icon icon = kind == MessageBox::Kind::Information ? QMessageBox::Information
+                                   : kind == MessageBox::Kind::Warning   ? QMessageBox::Warning
+                                                                         : QMessageBox::Critical;
     QMessageBox box(icon, QString::fromLatin1(MessageBox::Title), text, QMessageBox::NoButton,
                     parent);
     QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
@@ -52,6 +53,10 @@ void Tell(QWidget* parent, MessageBox::Kind kind, const QString& text) {
 
 void MessageBox::Critical(QWidget* parent, const QString& text) {
     Tell(parent, Kind::Critical, text);
+}
+
+void MessageBox::Warn(QWidget* parent, const QString& text) {
+    Tell(parent, Kind::Warning, text);
 }
 
 void MessageBox::Inform(QWidget* parent, const QString& text) {

@@ -1,7 +1,8 @@
 #pragma once
 // The program's message boxes: refusals and errors with the critical icon
-// and one button "OK", notes with the information icon and "OK", and
-// questions with "Ja" and "Nein". Tests can answer them without a dialog and
+// and one button "OK", what went through with a catch with the warning icon
+// and "OK", notes with the information icon and "OK", and questions with
+// "Ja" and "Nein". Tests can answer them without a dialog and
 // read what was shown.
 
 #include <QList>
@@ -13,7 +14,7 @@ class MessageBox {
 public:
     static constexpr const char* Title = "Riegelkammer";
 
-    enum class Kind { Critical, Information, Question };
+    enum class Kind { Critical, Warning, Information, Question };
     enum class Default { Yes, No };
     struct Shown {
         Kind kind;
@@ -21,6 +22,7 @@ public:
     };
 
     static void Critical(QWidget* parent, const QString& text);
+    static void Warn(QWidget* parent, const QString& text);
     static void Inform(QWidget* parent, const QString& text);
     // true when answered "Ja". Enter gives the default answer; Escape answers "Nein".
     static bool Ask(QWidget* parent, const QString& text, Default answer = Default::Yes);

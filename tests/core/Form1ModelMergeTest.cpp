@@ -24,8 +24,12 @@ namespace {
 constexpr int Key = 197;  // "abc"
 constexpr int OtherKey = 205;
 
-const std::string Changed(Form1Model::ChangedOutsideMessage);
-const std::string AlreadyDeleted = Changed + " " + std::string(Form1Model::AlreadyDeletedMessage);
+// Written out, so that a slip in the program's own texts shows.
+const std::string Changed =
+    "Die Liste wurde inzwischen außerhalb dieses Fensters geändert und neu eingelesen.";
+const std::string ChangedAndSaved =
+    Changed + " Ihre Änderung wurde darin übernommen und gespeichert.";
+const std::string AlreadyDeleted = Changed + " Der Eintrag war bereits gelöscht.";
 
 // One window: its model, unlocked with "abc", typed into key by key.
 struct Window {
@@ -114,9 +118,12 @@ TEST(Form1ModelMerge, TwoWindowsInterleavedInEveryOrderLoseNothing) {
             }
             EXPECT_EQ(result.outcome, Outcome::Done) << result.message;
             EXPECT_EQ(result.reloaded, stale);
-            EXPECT_EQ(result.message, deletedNothing ? AlreadyDeleted
-                                      : stale        ? Changed
-                                                     : std::string());
+            // Nothing failed: news only, with the information icon.
+            EXPECT_EQ(result.message, "");
+            EXPECT_EQ(result.warning, "");
+            EXPECT_EQ(result.note, deletedNothing ? AlreadyDeleted
+                                   : stale        ? ChangedAndSaved
+                                                  : std::string());
             stale = false;  // read again, or up to date
             if (!deletedNothing) otherStale = true;
         }
@@ -177,7 +184,8 @@ TEST(Form1ModelMerge, AnotherProgramsChangeIsReadAgainAndKept) {
         const Form1Model::Result result = window.Save("meins");
         EXPECT_EQ(result.outcome, Outcome::Done);
         EXPECT_TRUE(result.NamesChanged());
-        EXPECT_EQ(result.message, Changed);
+        EXPECT_EQ(result.message, "");
+        EXPECT_EQ(result.note, ChangedAndSaved);
         EXPECT_EQ(ReadBytes(path), c.expected);
         EXPECT_EQ(window.model.Names(), c.names);
 
@@ -185,6 +193,7 @@ TEST(Form1ModelMerge, AnotherProgramsChangeIsReadAgainAndKept) {
         const Form1Model::Result next = window.Save("noch");
         EXPECT_EQ(next.outcome, Outcome::Done);
         EXPECT_EQ(next.message, "");
+        EXPECT_EQ(next.note, "");
     }
 }
 
@@ -219,8 +228,12 @@ TEST(Form1ModelMerge, AListFullAfterReadingItAgainKeepsTheSavePendingAndShowsThe
     const Form1Model::Result result = window.Save("meins");
     EXPECT_EQ(result.outcome, Outcome::Done);
     EXPECT_TRUE(result.NamesChanged());
-    EXPECT_EQ(result.message, Changed + "\n" + std::string(Form1Model::ListFullMessage) + "\n" +
-                                  std::string(Form1Model::PendingKeptMessage));
+    // Not failed, but not written either: the warning icon.
+    EXPECT_EQ(result.message, "");
+    EXPECT_EQ(result.warning, Changed +
+                                  "\nDie Liste ist voll. Bitte löschen Sie zuerst einen Eintrag."
+                                  "\nDie Änderung bleibt vorgemerkt und wird beim nächsten "
+                                  "erfolgreichen Speichern geschrieben.");
     EXPECT_EQ(ReadBytes(path), full);
     EXPECT_EQ(window.model.Names().size(), static_cast<std::size_t>(EntryTables::Rows));
     EXPECT_EQ(window.model.PendingCount(), 1);
@@ -242,7 +255,7 @@ TEST(Form1ModelMerge, AListIsReadAgainWithTheKeyItWasReadWith) {
 
     const Form1Model::Result result = window.model.DeleteEntry(window.RowOf("alt1"));
     EXPECT_EQ(result.outcome, Outcome::Done);
-    EXPECT_EQ(result.message, Changed);
+    EXPECT_EQ(result.note, ChangedAndSaved);
     EXPECT_EQ(window.model.Names(), (std::vector<std::string_view>{"dazu"}));
     EXPECT_EQ(ReadBytes(path), Line("dazu", "d", "d", Key));
 }

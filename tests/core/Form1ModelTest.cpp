@@ -304,8 +304,11 @@ TEST(Form1Model, ASaveWhoseDirectorySyncFailedIsDoneAndSaysSo) {
     scene.Unlock(Stored);
     const Form1Model::Result result = scene.fields.Save("Neu", "u", "p");
     EXPECT_EQ(result.outcome, Outcome::Done);
-    EXPECT_EQ(result.message, std::string(Form1Model::NotDurableMessage) + "\n" +
-                                  scene.path.string() + "\nfsync directory: " + std::strerror(EIO));
+    EXPECT_EQ(result.message, "");  // no failure: the warning icon
+    EXPECT_EQ(result.warning,
+              "Die Liste wurde gespeichert, übersteht aber womöglich keinen "
+              "Stromausfall.\n" +
+                  scene.path.string() + "\nfsync directory: " + std::strerror(EIO));
     EXPECT_FALSE(scene.model.Unwritten());
     EXPECT_EQ(ReadBytes(scene.path), Stored + Line("Neu", "u", "p", Key197));
 }

@@ -192,6 +192,8 @@ private slots:
             QString::fromLocal8Bit(std::strerror(EIO));
         QCOMPARE(ShownTexts(), QStringList{told});
         QVERIFY(!ShownTexts()[0].contains(QStringLiteral("nicht gespeichert")));
+        // It landed: a warning, not the icon of a failure.
+        QCOMPARE(MessageBox::History()[0].kind, MessageBox::Kind::Warning);
 
         // The same for a delete.
         MessageBox::ClearHistory();
@@ -203,6 +205,7 @@ private slots:
                  stored.mid(stored.indexOf('\n') + 1) + Line("Neu", "ich", "pw", FixtureKey));
         QCOMPARE(MessageBox::History().size(), 2);  // the question, then what happened
         QCOMPARE(MessageBox::History()[1].text, told);
+        QCOMPARE(MessageBox::History()[1].kind, MessageBox::Kind::Warning);
     }
 
     // After an unlock that stopped before the end of the list, one box says

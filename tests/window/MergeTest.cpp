@@ -9,11 +9,23 @@
 
 namespace {
 
-// The critical boxes shown since the last call.
-QStringList CriticalTexts() {
+// The boxes shown since the last call, each as its icon and its text.
+QStringList Boxes() {
     QStringList texts;
     for (const MessageBox::Shown& shown : MessageBox::History()) {
-        if (shown.kind == MessageBox::Kind::Critical) texts << shown.text;
+        switch (shown.kind) {
+            case MessageBox::Kind::Critical:
+                texts << QStringLiteral("critical: ") + shown.text;
+                break;
+            case MessageBox::Kind::Warning:
+                texts << QStringLiteral("warning: ") + shown.text;
+                break;
+            case MessageBox::Kind::Information:
+                texts << QStringLiteral("information: ") + shown.text;
+                break;
+            case MessageBox::Kind::Question:
+                break;  // the delete question, answered by the script
+        }
     }
     MessageBox::ClearHistory();
     return texts;
@@ -48,6 +60,8 @@ void DeleteEntry(FormDriver& d, const QString& name) {
 // Written out, so that a slip in the program's own texts shows.
 const QString Changed = QStringLiteral(
     "Die Liste wurde inzwischen außerhalb dieses Fensters geändert und neu eingelesen.");
+const QString ChangedAndSaved =
+    Changed + QStringLiteral(" Ihre Änderung wurde darin übernommen und gespeichert.");
 const QString AlreadyDeleted = Changed + QStringLiteral(" Der Eintrag war bereits gelöscht.");
 
 }  // namespace
@@ -74,12 +88,12 @@ private slots:
 
         // A saves: nobody changed the list since A read it.
         SaveEntry(a, QStringLiteral("AusA"), QStringLiteral("ua"), QStringLiteral("pa"));
-        QCOMPARE(CriticalTexts(), QStringList());
+        QCOMPARE(Boxes(), QStringList());
         QCOMPARE(dir.Read(), stored + Line("AusA", "ua", "pa", FixtureKey));
 
         // B saves: it reads A's entry first, keeps it and says so once.
         SaveEntry(b, QStringLiteral("AusB"), QStringLiteral("ub"), QStringLiteral("pb"));
-        QCOMPARE(CriticalTexts(), QStringList{Changed});
+        QCOMPARE(Boxes(), QStringList{QStringLiteral("information: ") + ChangedAndSaved});
         QCOMPARE(dir.Read(), stored + Line("AusA", "ua", "pa", FixtureKey) +
                                  Line("AusB", "ub", "pb", FixtureKey));
         const QStringList both = {QStringLiteral("AusA"), QStringLiteral("AusB")};
@@ -88,7 +102,7 @@ private slots:
 
         // A deletes Bank from the list as it is now, B's entry included.
         DeleteEntry(a, QStringLiteral("Bank"));
-        QCOMPARE(CriticalTexts(), QStringList{Changed});
+        QCOMPARE(Boxes(), QStringList{QStringLiteral("information: ") + ChangedAndSaved});
         const QByteArray withoutBank = [&] {
             const QList<QByteArray> lines = stored.split('\n');
             return lines[0] + '\n' + lines[2] + '\n';
@@ -100,7 +114,7 @@ private slots:
 
         // B still shows Bank; deleting it finds it gone and deletes nothing else.
         DeleteEntry(b, QStringLiteral("Bank"));
-        QCOMPARE(CriticalTexts(), QStringList{AlreadyDeleted});
+        QCOMPARE(Boxes(), QStringList{QStringLiteral("information: ") + AlreadyDeleted});
         QCOMPARE(dir.Read(), withoutBank + Line("AusA", "ua", "pa", FixtureKey) +
                                  Line("AusB", "ub", "pb", FixtureKey));
         QCOMPARE(b.Names(), a.Names());
@@ -116,20 +130,19 @@ private slots:
         dir.Write(full);
 
         SaveEntry(d, QStringLiteral("Neu"), QStringLiteral("u"), QStringLiteral("p"));
-        QCOMPARE(CriticalTexts(),
-                 QStringList{Changed + QStringLiteral(
-                                           "\nDie Liste ist voll. Bitte löschen Sie zuerst einen "
-                                           "Eintrag.\nDie Änderung bleibt vorgemerkt und wird "
-                                           "beim nächsten erfolgreichen Speichern geschrieben.")});
+        QCOMPARE(Boxes(),
+                 QStringList{QStringLiteral("warning: ") + Changed +
+                             QStringLiteral("\nDie Liste ist voll. Bitte löschen Sie zuerst einen "
+                                            "Eintrag.\nDie Änderung bleibt vorgemerkt und wird "
+                                            "beim nächsten erfolgreichen Speichern geschrieben.")});
         QCOMPARE(dir.Read(), full);
         QCOMPARE(d.Combo1()->count(), EntryTables::Rows);
 
         // Once an entry is deleted, the same save writes the waiting one.
         const QString first = d.Names().first();
         DeleteEntry(d, first);
-        QCOMPARE(CriticalTexts(), QStringList{});
-        QCOMPARE(dir.Read(), full.mid(full.indexOf('\n') + 1) +
-                                 Line("Neu", "u", "p", FixtureKey));
+        QCOMPARE(Boxes(), QStringList{});
+        QCOMPARE(dir.Read(), full.mid(full.indexOf('\n') + 1) + Line("Neu", "u", "p", FixtureKey));
         QCOMPARE(d.Names().size(), EntryTables::Rows);
         QCOMPARE(d.Names().last(), QStringLiteral("Neu"));
     }
