@@ -48,7 +48,7 @@ public:
     static constexpr std::string_view PendingKeptMessage =
         "Die Änderung bleibt vorgemerkt und wird beim nächsten erfolgreichen Speichern "
         "geschrieben.";
-    static constexpr std::string_view OutOfMemoryReason = "Nicht genug Arbeitsspeicher.";
+    static constexpr std::string_view OutOfMemoryReason = "Nicht genügend Arbeitsspeicher.";
     static constexpr std::string_view ForeignLinkReason =
         "Die Liste ist eine Verknüpfung eines anderen Benutzers in einem Verzeichnis, in das auch "
         "andere schreiben dürfen.";

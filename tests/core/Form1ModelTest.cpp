@@ -135,7 +135,9 @@ TEST(Form1Model, ARefusedRewriteKeepsTheChangeForTheNextOne) {
     EXPECT_EQ(result.outcome, Outcome::NotWritten);
     EXPECT_TRUE(result.NamesChanged());
     EXPECT_EQ(result.message, std::string(Form1Model::RewriteFailedMessage) + "\n" +
-                                  scene.path.string() + "\nwrite: " + std::strerror(ENOSPC) +
+                                  scene.path.string() +
+                                  "\nDie neue Fassung der Liste konnte nicht geschrieben "
+                                  "werden: Auf dem Datenträger ist kein Platz mehr frei." +
                                   "\nDie Änderung bleibt vorgemerkt und wird beim nächsten "
                                   "erfolgreichen Speichern geschrieben.");
     EXPECT_EQ(ReadBytes(scene.path), Stored);
@@ -154,7 +156,8 @@ TEST(Form1Model, AFailedReadStaysLockedAndRefusesToSave) {
     std::filesystem::create_directory(scene.path);  // a directory where the list should be
     scene.fields.TypeMaster("abc");
     const std::string failure = std::string(Form1Model::ReadFailedMessage) + "\n" +
-                                scene.path.string() + "\n" + std::strerror(EISDIR);
+                                scene.path.string() +
+                                "\nDer Pfad ist ein Verzeichnis und keine Datei.";
     const Form1Model::Result result = scene.model.Unlock();
     EXPECT_EQ(result.outcome, Outcome::ReadFailed);
     EXPECT_FALSE(result.NamesChanged());
@@ -308,7 +311,10 @@ TEST(Form1Model, ASaveWhoseDirectorySyncFailedIsDoneAndSaysSo) {
     EXPECT_EQ(result.warning,
               "Die Liste wurde gespeichert, übersteht aber womöglich keinen "
               "Stromausfall.\n" +
-                  scene.path.string() + "\nfsync directory: " + std::strerror(EIO));
+                  scene.path.string() +
+                  "\nDer Ordner der Liste konnte nicht auf den Datenträger "
+                  "gebracht werden: Fehler beim Lesen oder Schreiben des "
+                  "Datenträgers.");
     EXPECT_FALSE(scene.model.Unwritten());
     EXPECT_EQ(ReadBytes(scene.path), Stored + Line("Neu", "u", "p", Key197));
 }

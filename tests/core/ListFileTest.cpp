@@ -690,6 +690,12 @@ int ErrorFor(Call call) {
     return call == Call::Write ? ENOSPC : EIO;
 }
 
+// What the window says of that error, written out.
+std::string ReasonFor(Call call) {
+    return call == Call::Write ? "Auf dem Datenträger ist kein Platz mehr frei."
+                               : "Fehler beim Lesen oder Schreiben des Datenträgers.";
+}
+
 // The real calls, but the Nth one fails (without doing its work; a failed
 // close still releases the descriptor, as on Linux). Reads and writes take at
 // most `chunk` bytes at a time, so that a failing one can strike part-way.
@@ -878,7 +884,7 @@ TEST(ListFileRewrite, AFailingCallLeavesTheOldFileOrReportsTheNewOne) {
                 }
                 continue;
             }
-            EXPECT_TRUE(Contains(result.reason, std::strerror(ErrorFor(failing)))) << result.reason;
+            EXPECT_TRUE(Contains(result.reason, ReasonFor(failing))) << result.reason;
             EXPECT_TRUE(result.durable);
             // What the killed save left is cleared away before writing; no
             // temporary file of ours is left.
@@ -1001,7 +1007,8 @@ TEST(ListFileRewrite, AWriteThatMakesNoProgressFailsAsAFullDisk) {
     Scene scene(true);
     const ListFile::RewriteResult result = ListFile(scene.list.path, ops).Rewrite(scene.tables);
     EXPECT_FALSE(result);
-    EXPECT_TRUE(Contains(result.reason, std::strerror(ENOSPC))) << result.reason;
+    EXPECT_TRUE(Contains(result.reason, "Auf dem Datenträger ist kein Platz mehr frei."))
+        << result.reason;
     EXPECT_EQ(ReadBytes(scene.list.path), OldContent);
     // The leftover of the killed save went before writing; nothing of ours stays.
     EXPECT_EQ(scene.list.dir.Names(), std::vector<std::string>{FileName});
@@ -1079,7 +1086,8 @@ TEST(ListFileLoad, AFailingCallWhileReadingLoadsNothingAndLeavesTheFileAlone) {
             continue;
         }
         EXPECT_EQ(result.outcome, Outcome::ReadFailed);
-        EXPECT_TRUE(Contains(result.reason, std::strerror(EIO))) << result.reason;
+        EXPECT_TRUE(Contains(result.reason, "Fehler beim Lesen oder Schreiben des Datenträgers."))
+            << result.reason;
         EXPECT_FALSE(tables.Loaded());
         EXPECT_EQ(tables.LastRow(), -1);
         Save(tables, "neu", "u", "p", 197);

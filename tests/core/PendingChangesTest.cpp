@@ -242,7 +242,11 @@ TEST(PendingChanges, AStatusOrReadErrorInTheCheckIsNoChangeByAnotherProgram) {
             EXPECT_EQ(result.message, "");
         } else {
             EXPECT_EQ(result.outcome, Outcome::NotWritten);
-            EXPECT_NE(result.message.find(std::strerror(EIO)), std::string::npos) << result.message;
+            EXPECT_NE(result.message.find("Ob die Liste inzwischen geändert wurde, konnte nicht "
+                                          "geprüft werden: Fehler beim Lesen oder Schreiben des "
+                                          "Datenträgers."),
+                      std::string::npos)
+                << result.message;
             EXPECT_EQ(scene.model.PendingCount(), 1);
             ops.failingStatus = ops.failingOpens = 0;
             ASSERT_EQ(scene.fields.Save("Drei", "u", "p").outcome, Outcome::Done);

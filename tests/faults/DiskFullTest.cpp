@@ -23,7 +23,9 @@ TEST(DiskFull, ARewriteThatDoesNotFitKeepsTheOldList) {
 
     const auto result = ListFile(list).Rewrite(*bigger);
     EXPECT_FALSE(result.ok);
-    EXPECT_NE(result.reason.find(std::strerror(ENOSPC)), std::string::npos) << result.reason;
+    EXPECT_EQ(result.reason,
+              "Die neue Fassung der Liste konnte nicht geschrieben werden: "
+              "Auf dem Datenträger ist kein Platz mehr frei.");
     EXPECT_EQ(ReadFile(list), older);
     EXPECT_EQ(std::distance(fs::directory_iterator(mountPoint.Path()), {}), 1)
         << "the failed rewrite left its temporary file";

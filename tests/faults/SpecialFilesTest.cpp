@@ -64,7 +64,7 @@ TEST(SpecialFiles, AFifoAtTheListPathNeitherBlocksNorIsReplaced) {
     EntryTables tables;
     const ListFile::LoadResult loaded = LoadWithin(file, tables, list);
     EXPECT_EQ(loaded.outcome, ListFile::LoadResult::Outcome::ReadFailed);
-    EXPECT_EQ(loaded.reason, "not a regular file");
+    EXPECT_EQ(loaded.reason, "Die Liste ist keine gewöhnliche Datei.");
     EXPECT_EQ(loaded.refusal, ListFile::Refusal::NotRegular);
     EXPECT_FALSE(tables.Loaded());
     EXPECT_FALSE(file.Rewrite(tables));
@@ -95,7 +95,7 @@ TEST(SpecialFiles, ARewriteLeavesANodeThatReplacedTheListAlone) {
             }
             const ListFile::RewriteResult written = file.Rewrite(tables);
             EXPECT_FALSE(written);
-            EXPECT_EQ(written.reason, "not a regular file");
+            EXPECT_EQ(written.reason, "Die Liste ist keine gewöhnliche Datei.");
             EXPECT_EQ(written.refusal, ListFile::Refusal::NotRegular);
             EXPECT_TRUE(IsNode(target, node));
             if (throughLink) {
@@ -121,7 +121,7 @@ TEST(SpecialFiles, AListLargerThanOneGibIsNotLoaded) {
         ListFile::LoadResult loaded;
         ASSERT_NO_THROW(loaded = file.Load(tables, Ring(), 197));
         EXPECT_EQ(loaded.outcome, ListFile::LoadResult::Outcome::ReadFailed);
-        EXPECT_EQ(loaded.reason, std::strerror(EFBIG));
+        EXPECT_EQ(loaded.reason, "Die Datei wäre zu groß.");
         EXPECT_EQ(loaded.refusal, ListFile::Refusal::TooLarge);
         EXPECT_FALSE(tables.Loaded());
         EXPECT_EQ(tables.LastRow(), -1);
@@ -153,7 +153,7 @@ TEST(SpecialFiles, AListThatGrowsPastOneGibWhileReadIsNotLoaded) {
     ASSERT_NO_THROW(loaded = file.Load(tables, Ring(), 197));
     EXPECT_EQ(loaded.outcome, ListFile::LoadResult::Outcome::ReadFailed);
     EXPECT_EQ(loaded.refusal, ListFile::Refusal::TooLarge);
-    EXPECT_EQ(loaded.reason, std::strerror(EFBIG));
+    EXPECT_EQ(loaded.reason, "Die Datei wäre zu groß.");
     EXPECT_GT(ops.delivered, GiB);
     EXPECT_LE(ops.delivered, GiB + (64 << 20));
     EXPECT_FALSE(tables.Loaded());

@@ -715,7 +715,9 @@ private slots:
         QCOMPARE(parts.size(), 4);
         QCOMPARE(parts[0], QStringLiteral("Die Liste konnte nicht gespeichert werden."));
         QCOMPARE(parts[1], dir.Path());
-        QCOMPARE(parts[2], QStringLiteral("write: ") + QString::fromLocal8Bit(strerror(ENOSPC)));
+        QCOMPARE(parts[2],
+                 QStringLiteral("Die neue Fassung der Liste konnte nicht geschrieben werden: "
+                                "Auf dem Datenträger ist kein Platz mehr frei."));
         QCOMPARE(parts[3], QStringLiteral("Die Änderung bleibt vorgemerkt und wird beim nächsten "
                                           "erfolgreichen Speichern geschrieben."));
         QCOMPARE(dir.Read(), stored);
@@ -737,13 +739,15 @@ private slots:
     // The window says why, stays locked, and a save tries the read again.
     void failedLoadIsReportedAndStaysLocked_data() {
         QTest::addColumn<bool>("directory");  // else reads that fail part way
-        QTest::addColumn<int>("error");
-        QTest::newRow("a directory where the list should be") << true << EISDIR;
-        QTest::newRow("a read failing part way") << false << EIO;
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a directory where the list should be")
+            << true << QStringLiteral("Der Pfad ist ein Verzeichnis und keine Datei.");
+        QTest::newRow("a read failing part way")
+            << false << QStringLiteral("Fehler beim Lesen oder Schreiben des Datenträgers.");
     }
     void failedLoadIsReportedAndStaysLocked() {
         QFETCH(bool, directory);
-        QFETCH(int, error);
+        QFETCH(QString, reason);
         ListDir dir;
         FailingReads failingReads;
         if (directory) {
@@ -755,8 +759,7 @@ private slots:
         d.Type(QStringLiteral("abc"));
         d.Key(Qt::Key_Tab);
         const QString failure = QStringLiteral("Die Liste konnte nicht gelesen werden.\n") +
-                                dir.Path() + QLatin1Char('\n') +
-                                QString::fromLocal8Bit(strerror(error));
+                                dir.Path() + QLatin1Char('\n') + reason;
         QCOMPARE(ShownTexts(), QStringList{failure});
         QVERIFY(!d.form().IsUnlocked());
         QVERIFY(d.Text(1)->isEnabled());

@@ -188,8 +188,10 @@ private slots:
         const QString told =
             QStringLiteral(
                 "Die Liste wurde gespeichert, übersteht aber womöglich keinen Stromausfall.\n") +
-            dir.Path() + QStringLiteral("\nfsync directory: ") +
-            QString::fromLocal8Bit(std::strerror(EIO));
+            dir.Path() +
+            QStringLiteral(
+                "\nDer Ordner der Liste konnte nicht auf den Datenträger gebracht "
+                "werden: Fehler beim Lesen oder Schreiben des Datenträgers.");
         QCOMPARE(ShownTexts(), QStringList{told});
         QVERIFY(!ShownTexts()[0].contains(QStringLiteral("nicht gespeichert")));
         // It landed: a warning, not the icon of a failure.
@@ -303,9 +305,9 @@ private slots:
     void whatCannotBeReadKeepsTheWindowLocked_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("FIFO") << QStringLiteral("fifo") << QStringLiteral("not a regular file");
+        QTest::newRow("FIFO") << QStringLiteral("fifo") << QStringLiteral("Die Liste ist keine gewöhnliche Datei.");
         QTest::newRow("30 GB") << QStringLiteral("huge")
-                               << QString::fromLocal8Bit(std::strerror(EFBIG));
+                               << QStringLiteral("Die Datei wäre zu groß.");
     }
     void whatCannotBeReadKeepsTheWindowLocked() {
         QFETCH(QString, kind);
