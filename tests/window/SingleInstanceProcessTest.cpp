@@ -1,10 +1,13 @@
 // One window per list, with real processes of the program: a second start
 // on the same list, by whatever path, hands over to the first and ends; a
-// killed first window leaves nothing that blocks the next start.
+// killed first window leaves nothing that blocks the next start; a flood of
+// connections to the window's sockets neither keeps a later start out nor
+// leaves descriptors behind.
 
 #include <errno.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -14,6 +17,9 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+
+#include "SocketFlood.h"
+#include "SoftLimit.h"
 
 namespace fs = std::filesystem;
 
@@ -93,6 +99,18 @@ QString OwnMountNamespace() {
         return QString();
     }();
     return reason;
+}
+
+// The soft and the hard limit of open files of process pid, from /proc.
+QList<QByteArray> OpenFileLimits(qint64 pid) {
+    QFile limits(QStringLiteral("/proc/%1/limits").arg(pid));
+    if (!limits.open(QIODevice::ReadOnly)) return {};
+    for (const QByteArray& line : limits.readAll().split('\n')) {
+        if (!line.startsWith("Max open files")) continue;
+        const QList<QByteArray> words = line.simplified().split(' ');
+        return words.mid(3, 2);
+    }
+    return {};
 }
 
 }  // namespace
@@ -187,6 +205,42 @@ private slots:
         QVERIFY(third.Finished());
         QCOMPARE(third.process().exitCode(), 0);
         QVERIFY2(second.WaitForLine("front active"), second.Report());
+    }
+
+    void floodNeitherKeepsOutNorLeaks() {
+        std::unique_ptr<Program> first;
+        {
+            // Started under the usual soft limit, which the flood exceeds.
+            const SoftLimit limit(1024);
+            first = std::make_unique<Program>(m_runtime, Dir("list"));
+        }
+        QVERIFY2(first->WaitForLine("window"), first->Report());
+        const qint64 pid = first->process().processId();
+        // The window has raised its limit to what the system allows.
+        const QList<QByteArray> limits = OpenFileLimits(pid);
+        QCOMPARE(limits.size(), 2);
+        QCOMPARE(limits[0], limits[1]);
+        const int before = OpenDescriptors(QString::number(pid));
+
+        QStringList sockets;
+        const QDir claims(m_runtime + QStringLiteral("/riegelkammer"));
+        for (const QString& name : claims.entryList({QStringLiteral("*.socket")}, QDir::System))
+            sockets << claims.filePath(name);
+        QVERIFY(!sockets.isEmpty());
+        constexpr int Flood = 1100;
+        SocketFlood flood(sockets, Flood);
+        QCOMPARE(flood.WaitUntilConnected(), Flood);
+
+        // A start during the flood reaches the window.
+        Program second(m_runtime, Dir("list"));
+        QVERIFY(second.Finished());
+        QVERIFY2(second.process().exitCode() == 0, second.process().readAllStandardError());
+        QVERIFY2(first->WaitForLine("front active"), first->Report());
+        // The window lets go of every connection of the flood, which still
+        // holds its ends.
+        QTRY_COMPARE_WITH_TIMEOUT(OpenDescriptors(QString::number(pid)), before, StartDeadlineMs);
+        QVERIFY(flood.Running());
+        QVERIFY(first->Running());
     }
 
 private:

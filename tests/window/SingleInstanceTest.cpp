@@ -1,7 +1,9 @@
 // One window per list, inside one process: which paths name the same list,
-// and a second claim that brings the first window to the front.
+// a second claim that brings the first window to the front, and a window
+// that keeps saving while its sockets are flooded.
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -11,6 +13,9 @@
 #include <optional>
 
 #include "FormDriver.h"
+#include "SocketFlood.h"
+#include "SoftLimit.h"
+#include "window/MessageBox.h"
 #include "window/SingleInstance.h"
 
 namespace fs = std::filesystem;
@@ -163,6 +168,49 @@ private slots:
         QCOMPARE(ClaimElsewhere(listPath), SingleInstance::Outcome::HandedOver);
         QCOMPARE(ClaimElsewhere(hardPath), SingleInstance::Outcome::Claimed);
         QCOMPARE(ClaimElsewhere(listPath), SingleInstance::Outcome::HandedOver);
+    }
+
+    void saveDuringAFloodOfSilentConnections() {
+        MessageBox::SetScripted(true);
+        MessageBox::ClearHistory();
+        // The usual soft limit of a desktop session, which the flood exceeds.
+        const SoftLimit limit(1024);
+        ListDir dir;
+        const QByteArray stored = FixtureList();
+        dir.Write(stored);
+        const fs::path listPath = dir.Path().toStdString();
+        FormDriver d(dir.Path());
+        SingleInstance holder(listPath);
+        QCOMPARE(holder.Claim(), SingleInstance::Outcome::Claimed);
+        holder.SetWindow(&d.form());
+        QVERIFY(d.Unlock());
+
+        const int before = OpenDescriptors();
+        QStringList sockets;
+        const QDir claims(m_runtime.filePath(QStringLiteral("riegelkammer")));
+        for (const QString& name : claims.entryList({QStringLiteral("*.socket")}, QDir::System))
+            sockets << claims.filePath(name);
+        QCOMPARE(sockets.size(), SingleInstance::ClaimNames(listPath).size());
+        constexpr int Flood = 1100;
+        SocketFlood flood(sockets, Flood);
+        QCOMPARE(flood.WaitUntilConnected(), Flood);
+
+        // A save while the flood holds its connections.
+        d.Click(d.Text(3));
+        d.Type(QStringLiteral("Neu"));
+        d.Key(Qt::Key_Tab);
+        d.Type(QStringLiteral("ich"));
+        d.Click(d.Button("Command2"));
+        QCOMPARE(dir.Read(), stored + Line("Neu", "ich", "", FixtureKey));
+        QVERIFY2(ShownTexts().isEmpty(), qPrintable(ShownTexts().join(QLatin1Char('\n'))));
+        QVERIFY(d.Names().contains(QStringLiteral("Neu")));
+
+        // Another start still reaches the window, and the window lets go of
+        // every connection of the flood, which still holds its ends.
+        QCOMPARE(ClaimElsewhere(listPath), SingleInstance::Outcome::HandedOver);
+        QTRY_COMPARE_WITH_TIMEOUT(OpenDescriptors(), before, 20000);
+        QVERIFY(flood.Running());
+        MessageBox::SetScripted(false);
     }
 
 private:
