@@ -222,10 +222,7 @@ private slots:
         QCOMPARE(limits[0], limits[1]);
         const int before = OpenDescriptors(QString::number(pid));
 
-        QStringList sockets;
-        const QDir claims(m_runtime + QStringLiteral("/riegelkammer"));
-        for (const QString& name : claims.entryList({QStringLiteral("*.socket")}, QDir::System))
-            sockets << claims.filePath(name);
+        const QStringList sockets = WindowSockets(m_runtime);
         QVERIFY(!sockets.isEmpty());
         constexpr int Flood = 1100;
         SocketFlood flood(sockets, Flood);

@@ -3,7 +3,6 @@
 // that keeps saving while its sockets are flooded.
 
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -186,10 +185,7 @@ private slots:
         QVERIFY(d.Unlock());
 
         const int before = OpenDescriptors();
-        QStringList sockets;
-        const QDir claims(m_runtime.filePath(QStringLiteral("riegelkammer")));
-        for (const QString& name : claims.entryList({QStringLiteral("*.socket")}, QDir::System))
-            sockets << claims.filePath(name);
+        const QStringList sockets = WindowSockets(m_runtime.path());
         QCOMPARE(sockets.size(), SingleInstance::ClaimNames(listPath).size());
         constexpr int Flood = 1100;
         SocketFlood flood(sockets, Flood);

@@ -88,6 +88,14 @@ bool SocketFlood::Running() const {
     return m_child > 0 && ::waitpid(m_child, nullptr, WNOHANG) == 0;
 }
 
+QStringList WindowSockets(const QString& runtimeDir) {
+    const QDir claims(runtimeDir + QStringLiteral("/riegelkammer"));
+    QStringList sockets;
+    for (const QString& name : claims.entryList({QStringLiteral("*.socket")}, QDir::System))
+        sockets << claims.filePath(name);
+    return sockets;
+}
+
 int OpenDescriptors(const QString& process) {
     return int(QDir(QStringLiteral("/proc/%1/fd").arg(process))
                    .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)

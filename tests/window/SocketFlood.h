@@ -30,5 +30,9 @@ private:
     int m_report = -1;
 };
 
+// The sockets of the windows whose claims are kept under runtimeDir (as
+// XDG_RUNTIME_DIR), one for each claim.
+QStringList WindowSockets(const QString& runtimeDir);
+
 // How many descriptors process ("self" or a process id) has open.
 int OpenDescriptors(const QString& process = QStringLiteral("self"));
