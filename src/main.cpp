@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "platform/CoreDumps.h"
+#include "platform/OpenFileLimit.h"
 #include "store/ListFile.h"
 #include "window/Form1.h"
 #include "window/Pictures.h"
@@ -36,11 +37,15 @@ bool DisplayMissing() {
 int main(int argc, char** argv) {
     // Before anything is deciphered: a crash must not write the list to disk.
     if (!platform::ForbidCoreDumps())
-        std::fprintf(stderr, "riegelkammer: core dumps could not be switched off\n");
+        std::fprintf(stderr, "riegelkammer: Speicherabbilder ließen sich nicht abschalten.\n");
+    // The window, its sockets and a save each need descriptors of their own;
+    // a burst of them must not meet the usual 1,024 where more are allowed.
+    if (!platform::RaiseOpenFileLimit())
+        std::fprintf(stderr, "riegelkammer: Die Grenze offener Dateien ließ sich nicht anheben.\n");
     if (DisplayMissing()) {
         std::fprintf(stderr,
-                     "riegelkammer: there is no display to show the window on.\n"
-                     "Without a desktop, start it in a virtual one:\n"
+                     "riegelkammer: Es gibt keine Anzeige, auf der das Fenster erscheinen kann.\n"
+                     "Ohne Desktop starten Sie es in einem virtuellen:\n"
                      "    xvfb-run -a %s\n",
                      argv[0]);
         return 1;
@@ -59,7 +64,7 @@ int main(int argc, char** argv) {
             return 0;
         case SingleInstance::Outcome::NoClaim:
             // Saves still merge what another window wrote; the list is safe.
-            std::fprintf(stderr, "riegelkammer: %s; a second window may open on this list.\n",
+            std::fprintf(stderr, "riegelkammer: %s; ein zweites Fenster kann diese Liste öffnen.\n",
                          qPrintable(instance.Reason()));
             break;
         case SingleInstance::Outcome::HolderSilent:

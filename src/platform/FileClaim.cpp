@@ -39,8 +39,8 @@ FileClaim::Outcome FileClaim::TryTake() {
         const int fd = ::open(m_path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW,
                               S_IRUSR | S_IWUSR);
         if (fd < 0) {
-            m_error =
-                QStringLiteral("cannot open %1: %2").arg(QFile::decodeName(m_path), LastError());
+            m_error = QStringLiteral("%1 lässt sich nicht öffnen: %2")
+                          .arg(QFile::decodeName(m_path), LastError());
             return Outcome::Failed;
         }
         if (LockWithoutWaiting(fd) != 0) {
@@ -48,8 +48,8 @@ FileClaim::Outcome FileClaim::TryTake() {
             ::close(fd);
             if (error == EWOULDBLOCK) return Outcome::Held;
             errno = error;
-            m_error =
-                QStringLiteral("cannot lock %1: %2").arg(QFile::decodeName(m_path), LastError());
+            m_error = QStringLiteral("%1 lässt sich nicht sperren: %2")
+                          .arg(QFile::decodeName(m_path), LastError());
             return Outcome::Failed;
         }
         // A holder removes the file before it lets go, so the file opened

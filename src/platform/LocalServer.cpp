@@ -10,12 +10,23 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QSocketNotifier>
+#include <algorithm>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace platform {
 
 namespace {
+
+// Connections accepted in one turn of the event loop: a stream of them must
+// not keep the window from its own events. The notifier fires again for
+// the rest.
+constexpr int AcceptsPerTurn = 64;
+// How long accepting rests when the process has no descriptor left for a
+// connection: until then the queued connection would wake the loop again
+// and again.
+constexpr int ResumeAfterMs = 100;
 
 QString LastError() {
     return QString::fromLocal8Bit(std::strerror(errno));
@@ -72,7 +83,12 @@ private:
 
 }  // namespace
 
-LocalServer::LocalServer(QObject* parent) : QObject(parent) {}
+LocalServer::LocalServer(QObject* parent) : QObject(parent) {
+    m_late.setSingleShot(true);
+    connect(&m_late, &QTimer::timeout, this, &LocalServer::DropLate);
+    m_resume.setSingleShot(true);
+    connect(&m_resume, &QTimer::timeout, this, [this] { m_incoming->setEnabled(true); });
+}
 
 LocalServer::~LocalServer() {
     for (auto& [fd, connection] : m_connections) {
@@ -89,7 +105,7 @@ bool LocalServer::Listen(const QString& path, Answer answer) {
     const QByteArray native = QFile::encodeName(path);
     const std::optional<sockaddr_un> address = AddressOf(native);
     if (!address) {
-        m_error = QStringLiteral("the path is too long for a local socket");
+        m_error = QStringLiteral("der Pfad ist für einen lokalen Socket zu lang");
         return false;
     }
     FileDescriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
@@ -122,44 +138,64 @@ bool LocalServer::Listen(const QString& path, Answer answer) {
 }
 
 void LocalServer::OnIncoming() {
-    for (;;) {
+    for (int accepted = 0; accepted < AcceptsPerTurn; ++accepted) {
         const int fd = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (fd < 0) {
-            if (errno == EINTR || errno == ECONNABORTED) continue;
-            return;  // none waiting any more
-        }
-        if (!PeerIsThisUser(fd)) {
-            ::close(fd);
+        if (fd >= 0) {
+            Admit(fd);
             continue;
         }
-        auto notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
-        connect(notifier.get(), &QSocketNotifier::activated, this, [this, fd] { OnReadable(fd); });
-        m_connections[fd] = Connection{std::move(notifier), {}};
+        if (errno == EINTR || errno == ECONNABORTED) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return;  // none waiting any more
+        // Out of descriptors or memory: the connection stays queued.
+        m_incoming->setEnabled(false);
+        m_resume.start(ResumeAfterMs);
+        return;
     }
+}
+
+void LocalServer::Admit(int fd) {
+    QByteArray received;
+    // An asker sends its line right after connecting, so it is usually here
+    // already and is answered however many others wait.
+    if (!PeerIsThisUser(fd) || Serve(fd, received) == Progress::Done ||
+        m_connections.size() >= size_t(MostPeers)) {
+        ::close(fd);
+        return;
+    }
+    auto notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    connect(notifier.get(), &QSocketNotifier::activated, this, [this, fd] { OnReadable(fd); });
+    m_connections[fd] =
+        Connection{std::move(notifier), std::move(received), QDeadlineTimer(RequestDeadlineMs)};
+    WatchDeadlines();
 }
 
 void LocalServer::OnReadable(int fd) {
     const auto found = m_connections.find(fd);
     if (found == m_connections.end()) return;
-    QByteArray& received = found->second.received;
-    char buffer[LongestLine];
-    const ssize_t got = ::read(fd, buffer, size_t(LongestLine - received.size()));
-    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
-    if (got <= 0) {  // closed before a whole line, or broken
-        Drop(fd);
-        return;
+    if (Serve(fd, found->second.received) == Progress::Done) Drop(fd);
+}
+
+LocalServer::Progress LocalServer::Serve(int fd, QByteArray& received) {
+    for (;;) {
+        char buffer[LongestLine];
+        const ssize_t got = ::read(fd, buffer, size_t(LongestLine - received.size()));
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return errno == EAGAIN || errno == EWOULDBLOCK ? Progress::Waiting : Progress::Done;
+        }
+        if (got == 0) return Progress::Done;  // closed before a whole line
+        received.append(buffer, qsizetype(got));
+        const qsizetype end = received.indexOf('\n');
+        if (end >= 0) {
+            const QByteArray answer = m_answer(received.left(end + 1));
+            // A few bytes into a fresh connection's empty buffer: written at
+            // once. Without a signal should the asker be gone already.
+            if (!answer.isEmpty())
+                ::send(fd, answer.constData(), size_t(answer.size()), MSG_NOSIGNAL);
+            return Progress::Done;
+        }
+        if (received.size() >= LongestLine) return Progress::Done;
     }
-    received.append(buffer, qsizetype(got));
-    const qsizetype end = received.indexOf('\n');
-    if (end < 0) {
-        if (received.size() >= LongestLine) Drop(fd);
-        return;
-    }
-    const QByteArray answer = m_answer(received.left(end + 1));
-    // A few bytes into a fresh connection's empty buffer: written at once.
-    // Without a signal should the asker be gone already.
-    if (!answer.isEmpty()) ::send(fd, answer.constData(), size_t(answer.size()), MSG_NOSIGNAL);
-    Drop(fd);
 }
 
 void LocalServer::Drop(int fd) {
@@ -172,6 +208,26 @@ void LocalServer::Drop(int fd) {
     notifier->deleteLater();
     m_connections.erase(found);
     ::close(fd);
+    WatchDeadlines();
+}
+
+void LocalServer::DropLate() {
+    std::vector<int> late;
+    for (const auto& [fd, connection] : m_connections)
+        if (connection.deadline.hasExpired()) late.push_back(fd);
+    for (const int fd : late) Drop(fd);
+    WatchDeadlines();
+}
+
+void LocalServer::WatchDeadlines() {
+    if (m_connections.empty()) {
+        m_late.stop();
+        return;
+    }
+    qint64 soonest = RequestDeadlineMs;
+    for (const auto& [fd, connection] : m_connections)
+        soonest = std::min(soonest, connection.deadline.remainingTime());
+    m_late.start(int(std::max<qint64>(soonest, 0)));
 }
 
 std::optional<QByteArray> LocalServer::Ask(const QString& path, const QByteArray& line,

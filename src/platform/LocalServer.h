@@ -4,10 +4,19 @@
 // back. Built on AF_UNIX and QSocketNotifier rather than Qt's network
 // module, whose library and its Kerberos and proxy dependencies would be
 // loaded at every start for this one small exchange.
+//
+// The server runs in the window's event loop, so nobody who connects may
+// hold it up or use up its descriptors: a request that has come with its
+// connection is answered at once; otherwise at most MostPeers connections
+// wait for their line, each at most RequestDeadlineMs, and any beyond them
+// are closed as soon as they are accepted. Accepting stops for a moment
+// when the process has no descriptor left, and takes up again by itself.
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <functional>
 #include <map>
 #include <memory>
@@ -21,11 +30,16 @@ class LocalServer : public QObject {
     Q_OBJECT
 public:
     // The answer to a request line (with its LF); an empty answer closes the
-    // connection without one.
+    // connection without one. Called while the server reads: it must not
+    // destroy the server (a queued call can).
     using Answer = std::function<QByteArray(const QByteArray& line)>;
 
     // Longest request line, LF included; a longer one closes the connection.
     static constexpr qsizetype LongestLine = 64;
+    // Connections kept open at once while they wait for their line.
+    static constexpr int MostPeers = 4;
+    // How long a connection may take to send its whole line.
+    static constexpr int RequestDeadlineMs = 1000;
 
     explicit LocalServer(QObject* parent = nullptr);
     // Stops listening and removes the socket file.
@@ -46,11 +60,19 @@ private:
     struct Connection {
         std::unique_ptr<QSocketNotifier> notifier;
         QByteArray received;
+        QDeadlineTimer deadline;
     };
+    enum class Progress { Waiting, Done };
 
     void OnIncoming();
+    void Admit(int fd);
     void OnReadable(int fd);
+    // Reads what has come on fd and answers a whole line; Done when the
+    // connection is finished with (answered, closed by the peer, or broken).
+    Progress Serve(int fd, QByteArray& received);
     void Drop(int fd);
+    void DropLate();
+    void WatchDeadlines();
 
     int m_fd = -1;
     QByteArray m_path;
@@ -58,6 +80,8 @@ private:
     Answer m_answer;
     std::unique_ptr<QSocketNotifier> m_incoming;
     std::map<int, Connection> m_connections;
+    QTimer m_late;    // at the earliest deadline of a waiting connection
+    QTimer m_resume;  // accepting again after the descriptors ran out
 };
 
 }  // namespace platform

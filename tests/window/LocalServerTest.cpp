@@ -3,6 +3,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -17,6 +18,7 @@
 #include <memory>
 #include <optional>
 
+#include "SocketFlood.h"
 #include "platform/LocalServer.h"
 
 using platform::LocalServer;
@@ -54,6 +56,29 @@ int Connect(const QString& path) {
         return fd;
     if (fd >= 0) ::close(fd);
     return -1;
+}
+
+// The server has closed its end of fd: a read finds the end of the stream.
+bool ClosedByTheServer(int fd) {
+    char byte = 0;
+    return ::recv(fd, &byte, 1, MSG_DONTWAIT) == 0;
+}
+
+// Reads the answer line to a request sent on fd, waiting for it in this
+// thread's event loop; empty when the connection ends without one.
+QByteArray AnswerOn(int fd) {
+    QByteArray answer;
+    QDeadlineTimer deadline(AnswerDeadlineMs);
+    while (!answer.endsWith('\n') && !deadline.hasExpired()) {
+        char buffer[LocalServer::LongestLine];
+        const ssize_t got = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (got == 0) break;
+        if (got > 0)
+            answer.append(buffer, qsizetype(got));
+        else
+            QTest::qWait(5);
+    }
+    return answer;
 }
 
 }  // namespace
@@ -146,6 +171,96 @@ private slots:
         QCOMPARE(AskElsewhere(m_path, "raise\n", AnswerDeadlineMs).value_or("none"), "ok\n");
         ::close(silent);
         QCOMPARE(m_asked.size(), 2);
+    }
+
+    void silentPeerIsLetGo_data() {
+        QTest::addColumn<QByteArray>("sent");
+        QTest::newRow("nothing sent") << QByteArray();
+        QTest::newRow("half a line") << QByteArray("rai");
+    }
+    void silentPeerIsLetGo() {
+        QFETCH(QByteArray, sent);
+        LocalServer server;
+        QVERIFY2(Listen(server), qPrintable(server.ErrorString()));
+        const int silent = Connect(m_path);
+        QVERIFY(silent >= 0);
+        if (!sent.isEmpty())
+            QCOMPARE(::send(silent, sent.constData(), size_t(sent.size()), MSG_NOSIGNAL),
+                     ssize_t(sent.size()));
+        // Not at once: it has its time to send the rest.
+        QCoreApplication::processEvents();
+        QVERIFY(!ClosedByTheServer(silent));
+        QTRY_VERIFY_WITH_TIMEOUT(ClosedByTheServer(silent), 20 * LocalServer::RequestDeadlineMs);
+        ::close(silent);
+        QVERIFY(m_asked.isEmpty());
+    }
+
+    void lineInPiecesIsAnswered() {
+        LocalServer server;
+        QVERIFY2(Listen(server), qPrintable(server.ErrorString()));
+        const int asker = Connect(m_path);
+        QVERIFY(asker >= 0);
+        QCOMPARE(::send(asker, "ra", 2, MSG_NOSIGNAL), ssize_t(2));
+        QCoreApplication::processEvents();  // the server reads the first piece
+        QCOMPARE(::send(asker, "is", 2, MSG_NOSIGNAL), ssize_t(2));
+        QCoreApplication::processEvents();
+        QCOMPARE(::send(asker, "e\n", 2, MSG_NOSIGNAL), ssize_t(2));
+        QCOMPARE(AnswerOn(asker), QByteArray("ok\n"));
+        ::close(asker);
+        QCOMPARE(m_asked, QList<QByteArray>{"raise\n"});
+    }
+
+    void floodOfSilentConnections() {
+        LocalServer server;
+        QVERIFY2(Listen(server), qPrintable(server.ErrorString()));
+        const int before = OpenDescriptors();
+        // More than the usual limit of 1,024 open files, all sent nothing.
+        constexpr int Flood = 1100;
+        SocketFlood flood({m_path}, Flood);
+        QCOMPARE(flood.WaitUntilConnected(), Flood);
+
+        // A request queued behind all of them is answered, and the server
+        // keeps no more than a few of them open meanwhile.
+        QCOMPARE(AskElsewhere(m_path, "raise\n", AnswerDeadlineMs).value_or("none"), "ok\n");
+        QVERIFY2(OpenDescriptors() <= before + LocalServer::MostPeers,
+                 qPrintable(QString::number(OpenDescriptors() - before)));
+        // Those it waited for are let go while the flood still holds its ends.
+        QTRY_COMPARE_WITH_TIMEOUT(OpenDescriptors(), before, 20 * LocalServer::RequestDeadlineMs);
+        QVERIFY(flood.Running());
+        QCOMPARE(AskElsewhere(m_path, "raise\n", AnswerDeadlineMs).value_or("none"), "ok\n");
+        QCOMPARE(m_asked, (QList<QByteArray>{"raise\n", "raise\n"}));
+    }
+
+    void acceptsAgainOnceDescriptorsAreFree() {
+        LocalServer server;
+        QVERIFY2(Listen(server), qPrintable(server.ErrorString()));
+        // Made first: no descriptor is left for anything once the limit is down.
+        const int asker = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        QVERIFY(asker >= 0);
+        rlimit saved{};
+        QCOMPARE(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+        const int lowestFree = ::dup(0);
+        QVERIFY(lowestFree >= 0);
+        ::close(lowestFree);
+        rlimit exhausted = saved;
+        exhausted.rlim_cur = rlim_t(lowestFree);
+        QCOMPARE(::setrlimit(RLIMIT_NOFILE, &exhausted), 0);
+
+        const sockaddr_un address = AddressOf(m_path);
+        const bool connected =
+            ::connect(asker, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        const bool sent = connected && ::send(asker, "raise\n", 6, MSG_NOSIGNAL) == 6;
+        QTest::qWait(300);  // the server finds no descriptor for it
+        const bool answeredMeanwhile = !m_asked.isEmpty();
+        QCOMPARE(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+        QVERIFY(connected);
+        QVERIFY(sent);
+        QVERIFY(!answeredMeanwhile);
+
+        // Descriptors are free again: the queued request is answered.
+        QCOMPARE(AnswerOn(asker), QByteArray("ok\n"));
+        ::close(asker);
+        QCOMPARE(AskElsewhere(m_path, "raise\n", AnswerDeadlineMs).value_or("none"), "ok\n");
     }
 
     void pathTooLongIsRefused() {

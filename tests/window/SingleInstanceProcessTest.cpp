@@ -1,13 +1,25 @@
 // One window per list, with real processes of the program: a second start
-// on the same list hands over to the first and ends; a killed first window
-// leaves nothing that blocks the next start.
+// on the same list, by whatever path, hands over to the first and ends; a
+// killed first window leaves nothing that blocks the next start; a flood of
+// connections to the window's sockets neither keeps a later start out nor
+// leaves descriptors behind.
+
+#include <errno.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstring>
 #include <filesystem>
 #include <memory>
+
+#include "SocketFlood.h"
+#include "SoftLimit.h"
 
 namespace fs = std::filesystem;
 
@@ -74,6 +86,33 @@ private:
     QList<QByteArray> m_lines;
 };
 
+// Makes this process's mounts its own, once: a bind mount made by a test
+// then goes with the process however it ends. Empty, or why it cannot.
+QString OwnMountNamespace() {
+    static const QString reason = [] {
+        if (::unshare(CLONE_NEWNS) != 0)
+            return QStringLiteral("no mount namespace of its own: ") +
+                   QString::fromLocal8Bit(std::strerror(errno));
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return QStringLiteral("mounts cannot be made private: ") +
+                   QString::fromLocal8Bit(std::strerror(errno));
+        return QString();
+    }();
+    return reason;
+}
+
+// The soft and the hard limit of open files of process pid, from /proc.
+QList<QByteArray> OpenFileLimits(qint64 pid) {
+    QFile limits(QStringLiteral("/proc/%1/limits").arg(pid));
+    if (!limits.open(QIODevice::ReadOnly)) return {};
+    for (const QByteArray& line : limits.readAll().split('\n')) {
+        if (!line.startsWith("Max open files")) continue;
+        const QList<QByteArray> words = line.simplified().split(' ');
+        return words.mid(3, 2);
+    }
+    return {};
+}
+
 }  // namespace
 
 class SingleInstanceProcessTest : public QObject {
@@ -88,19 +127,46 @@ private slots:
         QVERIFY(QDir().mkdir(
             m_runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
         const fs::path root = m_root->path().toStdString();
-        fs::create_directories(root / "list");
-        fs::create_directories(root / "other");
+        for (const char* sub : {"list", "other", "hard", "bound"})
+            fs::create_directories(root / sub);
         fs::create_directory_symlink(root / "list", root / "linked");
+        QFile list(Dir(QStringLiteral("list/RegeditX.dll")));
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        list.close();
+        fs::create_hard_link(root / "list" / "RegeditX.dll", root / "hard" / "RegeditX.dll");
+    }
+    void cleanup() {
+        if (m_mounted)
+            ::umount2(QFile::encodeName(Dir(QStringLiteral("bound"))).constData(), MNT_DETACH);
+        m_mounted = false;
     }
 
     void secondStartBringsTheFirstForward_data() {
         QTest::addColumn<QString>("secondDir");
-        QTest::newRow("the same directory") << "list";
-        QTest::newRow("a symlinked directory") << "linked";
-        QTest::newRow("a path with . and ..") << "other/../list/.";
+        QTest::addColumn<bool>("listSaved");  // false: the first save is still to come
+        QTest::newRow("the same directory") << "list" << true;
+        QTest::newRow("a symlinked directory") << "linked" << true;
+        QTest::newRow("a symlinked directory, before the first save") << "linked" << false;
+        QTest::newRow("a path with . and ..") << "other/../list/." << true;
+        QTest::newRow("a hard link in another directory") << "hard" << true;
+        QTest::newRow("a bind mount of the directory") << "bound" << true;
+        QTest::newRow("a bind mount of the directory, before the first save") << "bound" << false;
     }
     void secondStartBringsTheFirstForward() {
         QFETCH(QString, secondDir);
+        QFETCH(bool, listSaved);
+        if (!listSaved) QVERIFY(QFile::remove(Dir(QStringLiteral("list/RegeditX.dll"))));
+        if (secondDir == QLatin1String("bound")) {
+            if (::geteuid() != 0) QSKIP("needs root to bind-mount a directory");
+            const QString reason = OwnMountNamespace();
+            if (!reason.isEmpty()) QSKIP(qPrintable(reason));
+            QVERIFY2(::mount(QFile::encodeName(Dir(QStringLiteral("list"))).constData(),
+                             QFile::encodeName(Dir(secondDir)).constData(), nullptr, MS_BIND,
+                             nullptr) == 0,
+                     std::strerror(errno));
+            m_mounted = true;
+            QCOMPARE(QFile::exists(Dir(QStringLiteral("bound/RegeditX.dll"))), listSaved);
+        }
         Program first(m_runtime, Dir("list"));
         QVERIFY2(first.WaitForLine("window"), first.Report());
 
@@ -141,11 +207,45 @@ private slots:
         QVERIFY2(second.WaitForLine("front active"), second.Report());
     }
 
+    void floodNeitherKeepsOutNorLeaks() {
+        std::unique_ptr<Program> first;
+        {
+            // Started under the usual soft limit, which the flood exceeds.
+            const SoftLimit limit(1024);
+            first = std::make_unique<Program>(m_runtime, Dir("list"));
+        }
+        QVERIFY2(first->WaitForLine("window"), first->Report());
+        const qint64 pid = first->process().processId();
+        // The window has raised its limit to what the system allows.
+        const QList<QByteArray> limits = OpenFileLimits(pid);
+        QCOMPARE(limits.size(), 2);
+        QCOMPARE(limits[0], limits[1]);
+        const int before = OpenDescriptors(QString::number(pid));
+
+        const QStringList sockets = WindowSockets(m_runtime);
+        QVERIFY(!sockets.isEmpty());
+        constexpr int Flood = 1100;
+        SocketFlood flood(sockets, Flood);
+        QCOMPARE(flood.WaitUntilConnected(), Flood);
+
+        // A start during the flood reaches the window.
+        Program second(m_runtime, Dir("list"));
+        QVERIFY(second.Finished());
+        QVERIFY2(second.process().exitCode() == 0, second.process().readAllStandardError());
+        QVERIFY2(first->WaitForLine("front active"), first->Report());
+        // The window lets go of every connection of the flood, which still
+        // holds its ends.
+        QTRY_COMPARE_WITH_TIMEOUT(OpenDescriptors(QString::number(pid)), before, StartDeadlineMs);
+        QVERIFY(flood.Running());
+        QVERIFY(first->Running());
+    }
+
 private:
     QString Dir(const QString& name) const { return m_root->filePath(name); }
 
     std::unique_ptr<QTemporaryDir> m_root;
     QString m_runtime;
+    bool m_mounted = false;
 };
 
 QTEST_GUILESS_MAIN(SingleInstanceProcessTest)

@@ -1,13 +1,20 @@
 // One window per list, inside one process: which paths name the same list,
-// and a second claim that brings the first window to the front.
+// a second claim that brings the first window to the front, and a window
+// that keeps saving while its sockets are flooded.
 
+#include <QDeadlineTimer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <algorithm>
 #include <filesystem>
-#include <future>
-#include <thread>
+#include <memory>
+#include <optional>
 
 #include "FormDriver.h"
+#include "SocketFlood.h"
+#include "SoftLimit.h"
+#include "window/MessageBox.h"
 #include "window/SingleInstance.h"
 
 namespace fs = std::filesystem;
@@ -16,14 +23,31 @@ namespace {
 
 // Claims the list on a thread of its own, as a second process would: the
 // holder answers from this thread's event loop, which must keep running.
+// A QThread, as a claim that is taken listens on sockets of its own there.
 SingleInstance::Outcome ClaimElsewhere(const fs::path& listPath) {
-    auto claim = std::async(std::launch::async, [listPath] {
+    std::optional<SingleInstance::Outcome> outcome;
+    std::unique_ptr<QThread> thread(QThread::create([listPath, &outcome] {
         SingleInstance other(listPath);
-        return other.Claim();
-    });
-    while (claim.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
-        QTest::qWait(10);
-    return claim.get();
+        outcome = other.Claim();
+    }));
+    thread->start();
+    while (!thread->wait(QDeadlineTimer(0))) QTest::qWait(10);
+    return *outcome;
+}
+
+bool Share(const QStringList& some, const QStringList& others) {
+    return std::any_of(some.begin(), some.end(),
+                       [&others](const QString& name) { return others.contains(name); });
+}
+
+// Writes bytes to a new file and renames it over path, as a save does.
+void Replace(const fs::path& path, const QByteArray& bytes) {
+    const fs::path temp = path.string() + ".new";
+    QFile file(QString::fromStdString(temp.string()));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+    file.close();
+    fs::rename(temp, path);
 }
 
 }  // namespace
@@ -44,31 +68,34 @@ private slots:
         QTest::newRow("through a linked directory") << "linked/RegeditX.dll" << true;
         QTest::newRow("with . and ..") << "real/./../real/RegeditX.dll" << true;
         QTest::newRow("a link to the file") << "elsewhere/RegeditX.dll" << true;
+        QTest::newRow("a hard link in another directory") << "hard/RegeditX.dll" << true;
         QTest::newRow("another directory") << "other/RegeditX.dll" << false;
+        QTest::newRow("another file in the directory") << "real/RegeditY.dll" << false;
     }
     void pathsToOneListGiveOneClaim() {
         QFETCH(QString, other);
         QFETCH(bool, same);
         QTemporaryDir dir;
         const fs::path root = dir.path().toStdString();
-        fs::create_directories(root / "real");
-        fs::create_directories(root / "other");
-        fs::create_directories(root / "elsewhere");
+        for (const char* sub : {"real", "other", "elsewhere", "hard"})
+            fs::create_directories(root / sub);
         fs::create_directory_symlink(root / "real", root / "linked");
         QFile list(QString::fromStdString((root / "real" / "RegeditX.dll").string()));
         QVERIFY(list.open(QIODevice::WriteOnly));
         list.close();
         fs::create_symlink(root / "real" / "RegeditX.dll", root / "elsewhere" / "RegeditX.dll");
+        fs::create_hard_link(root / "real" / "RegeditX.dll", root / "hard" / "RegeditX.dll");
 
-        const QString first = SingleInstance::ClaimName(root / "real" / "RegeditX.dll");
-        const QString second = SingleInstance::ClaimName(root / other.toStdString());
-        QCOMPARE(first == second, same);
+        const QStringList first = SingleInstance::ClaimNames(root / "real" / "RegeditX.dll");
+        const QStringList second = SingleInstance::ClaimNames(root / other.toStdString());
+        QCOMPARE(Share(first, second), same);
 
         // And the claims behave accordingly.
         SingleInstance holder(root / "real" / "RegeditX.dll");
         QCOMPARE(holder.Claim(), SingleInstance::Outcome::Claimed);
-        SingleInstance later(root / other.toStdString());
-        if (!same) QCOMPARE(later.Claim(), SingleInstance::Outcome::Claimed);
+        const SingleInstance::Outcome later = ClaimElsewhere(root / other.toStdString());
+        QCOMPARE(later,
+                 same ? SingleInstance::Outcome::HandedOver : SingleInstance::Outcome::Claimed);
     }
 
     void secondStartBringsTheWindowForward() {
@@ -106,6 +133,80 @@ private slots:
         }
         SingleInstance next(listPath);
         QCOMPARE(next.Claim(), SingleInstance::Outcome::Claimed);
+    }
+
+    void listMadeAfterTheFirstStartIsStillItsOwn() {
+        // The first start finds neither the list nor its directory; its
+        // first save makes both. A later start finds them and must still
+        // find the first window.
+        QTemporaryDir dir;
+        const fs::path listPath = fs::path(dir.path().toStdString()) / "new" / "RegeditX.dll";
+        SingleInstance holder(listPath);
+        QCOMPARE(holder.Claim(), SingleInstance::Outcome::Claimed);
+        fs::create_directories(listPath.parent_path());
+        Replace(listPath, FixtureList());
+        QCOMPARE(ClaimElsewhere(listPath), SingleInstance::Outcome::HandedOver);
+    }
+
+    void hardLinkPartedByASaveIsAListOfItsOwn() {
+        QTemporaryDir dir;
+        const fs::path root = dir.path().toStdString();
+        fs::create_directories(root / "list");
+        fs::create_directories(root / "hard");
+        const fs::path listPath = root / "list" / "RegeditX.dll";
+        const fs::path hardPath = root / "hard" / "RegeditX.dll";
+        Replace(listPath, FixtureList());
+        fs::create_hard_link(listPath, hardPath);
+        SingleInstance holder(listPath);
+        QCOMPARE(holder.Claim(), SingleInstance::Outcome::Claimed);
+        QCOMPARE(ClaimElsewhere(hardPath), SingleInstance::Outcome::HandedOver);
+
+        // A save puts a new file in the list's place; the link keeps the
+        // old one, a list of its own now, on which a window may open.
+        Replace(listPath, FixtureList() + "x##y##z\r\n");
+        QCOMPARE(ClaimElsewhere(listPath), SingleInstance::Outcome::HandedOver);
+        QCOMPARE(ClaimElsewhere(hardPath), SingleInstance::Outcome::Claimed);
+        QCOMPARE(ClaimElsewhere(listPath), SingleInstance::Outcome::HandedOver);
+    }
+
+    void saveDuringAFloodOfSilentConnections() {
+        MessageBox::SetScripted(true);
+        MessageBox::ClearHistory();
+        // The usual soft limit of a desktop session, which the flood exceeds.
+        const SoftLimit limit(1024);
+        ListDir dir;
+        const QByteArray stored = FixtureList();
+        dir.Write(stored);
+        const fs::path listPath = dir.Path().toStdString();
+        FormDriver d(dir.Path());
+        SingleInstance holder(listPath);
+        QCOMPARE(holder.Claim(), SingleInstance::Outcome::Claimed);
+        holder.SetWindow(&d.form());
+        QVERIFY(d.Unlock());
+
+        const int before = OpenDescriptors();
+        const QStringList sockets = WindowSockets(m_runtime.path());
+        QCOMPARE(sockets.size(), SingleInstance::ClaimNames(listPath).size());
+        constexpr int Flood = 1100;
+        SocketFlood flood(sockets, Flood);
+        QCOMPARE(flood.WaitUntilConnected(), Flood);
+
+        // A save while the flood holds its connections.
+        d.Click(d.Text(3));
+        d.Type(QStringLiteral("Neu"));
+        d.Key(Qt::Key_Tab);
+        d.Type(QStringLiteral("ich"));
+        d.Click(d.Button("Command2"));
+        QCOMPARE(dir.Read(), stored + Line("Neu", "ich", "", FixtureKey));
+        QVERIFY2(ShownTexts().isEmpty(), qPrintable(ShownTexts().join(QLatin1Char('\n'))));
+        QVERIFY(d.Names().contains(QStringLiteral("Neu")));
+
+        // Another start still reaches the window, and the window lets go of
+        // every connection of the flood, which still holds its ends.
+        QCOMPARE(ClaimElsewhere(listPath), SingleInstance::Outcome::HandedOver);
+        QTRY_COMPARE_WITH_TIMEOUT(OpenDescriptors(), before, 20000);
+        QVERIFY(flood.Running());
+        MessageBox::SetScripted(false);
     }
 
 private:
