@@ -305,7 +305,8 @@ private slots:
     void whatCannotBeReadKeepsTheWindowLocked_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("FIFO") << QStringLiteral("fifo") << QStringLiteral("Die Liste ist keine gewöhnliche Datei.");
+        QTest::newRow("FIFO") << QStringLiteral("fifo")
+                              << QStringLiteral("Die Liste ist keine gewöhnliche Datei.");
         QTest::newRow("30 GB") << QStringLiteral("huge")
                                << QStringLiteral("Die Datei wäre zu groß.");
     }
