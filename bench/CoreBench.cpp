@@ -104,7 +104,7 @@ void BM_UnlockBareRead(benchmark::State& state) {
 void BM_UnlockLoad(benchmark::State& state) {
     BenchFiles::FullList fixture;
     auto tables = std::make_unique<EntryTables>();
-    const ListFile file(fixture.list);
+    ListFile file(fixture.list);
     for (auto _ : state) {
         auto result = file.Load(*tables, fixture.ring, 197, [] {});
         if (!result.Ok() || tables->LastRow() != 1000) state.SkipWithError("load failed");
@@ -124,7 +124,7 @@ std::string CrOnlyWithRest() {
 void BM_CrOnlyRestLoad(benchmark::State& state) {
     BenchFiles::FullList fixture(CrOnlyWithRest());
     auto tables = std::make_unique<EntryTables>();
-    const ListFile file(fixture.list);
+    ListFile file(fixture.list);
     for (auto _ : state) {
         auto result = file.Load(*tables, fixture.ring, 197, [] {});
         if (!result.Ok() || tables->LastRow() != 1000 ||
@@ -215,8 +215,8 @@ void BM_SaveCrowdedPaired(benchmark::State& state) {
     }
     auto tables = std::make_unique<EntryTables>();
     // Neither has read its file, so neither checks it: only the neighbours differ.
-    const ListFile crowdedFile(crowded.list);
-    const ListFile aloneFile(alone.list);
+    ListFile crowdedFile(crowded.list);
+    ListFile aloneFile(alone.list);
     ListFile(crowded.list).Load(*tables, crowded.ring, 197);
     Paired(
         state, [&] { return bool(crowdedFile.Rewrite(*tables)); },
@@ -230,9 +230,9 @@ void BM_SaveCrowdedPaired(benchmark::State& state) {
 void BM_SaveCheckPaired(benchmark::State& state) {
     BenchFiles::FullList fixture;
     auto tables = std::make_unique<EntryTables>();
-    const ListFile checking(fixture.list);
+    ListFile checking(fixture.list);
     checking.Load(*tables, fixture.ring, 197);
-    const ListFile unchecked(fixture.directory / "unchecked.list");
+    ListFile unchecked(fixture.directory / "unchecked.list");
     Paired(
         state, [&] { return bool(checking.Rewrite(*tables)); },
         [&] { return bool(unchecked.Rewrite(*tables)); });

@@ -42,7 +42,7 @@ void BM_WindowUnlock(benchmark::State& state) {
 void BM_CoreLoadAndBareCombo(benchmark::State& state) {
     BenchFiles::FullList fixture;
     auto tables = std::make_unique<EntryTables>();
-    const ListFile file(fixture.list);
+    ListFile file(fixture.list);
     QComboBox combo;
     combo.show();
     for (auto _ : state) {

@@ -1,8 +1,10 @@
 #include "store/EntryTables.h"
 
 #include <algorithm>
+#include <new>
 
 #include "store/FieldBuffer.h"
+#include "store/LineCutter.h"
 
 void EntryTables::ClearTables() {
     ClearRowsFrom(0);
@@ -109,4 +111,96 @@ std::string_view EntryTables::LineAsRead(int row) const {
 
 EntryTables::Credentials EntryTables::Entry(int row) const {
     return {PlainTable(1, row), PlainTable(2, row)};
+}
+
+EntryTables::Filled EntryTables::Fill(std::unique_ptr<char[]> bytes, std::size_t size,
+                                      const SymbolRing& ring, int key,
+                                      const std::function<void()>& pump) {
+    Filled filled;
+    int row = 0;
+    // Without the memory for the names, nothing is loaded rather than an
+    // exception ending the window.
+    try {
+        // Rows are overwritten in place and only the rows left over are
+        // emptied afterwards: the same tables as emptying everything first,
+        // at half the memory traffic.
+        const std::string_view text(bytes.get(), size);
+        const Decipherer& decipher = m_decipher.emplace(ring, key);
+        m_key = key;
+        std::size_t pos = 0;
+        while (pos < text.size()) {
+            if (pump) pump();
+            if (row == Rows) {
+                filled.stop = Filled::Stop::Full;
+                break;
+            }
+            const LineCut cut = LineCutter::Cut(text, pos);
+            if (cut.pieceCount < 3) {
+                filled.stop = Filled::Stop::Malformed;
+                break;
+            }
+            const auto& pieces = cut.pieces;  // pieces after the third are ignored
+            for (int c = 0; c < Columns; ++c) m_cipherTable[c][row] = pieces[c];
+            // Three fields and a CR LF, nothing else: written back as it stands.
+            const std::size_t end =
+                static_cast<std::size_t>(pieces[2].data() - text.data()) + pieces[2].size();
+            m_asRead[row] = cut.next == end + 2 && text[end] == '\r' &&
+                            pieces[1].data() == pieces[0].data() + pieces[0].size() + 2 &&
+                            pieces[2].data() == pieces[1].data() + pieces[1].size() + 2;
+            m_names[row].clear();
+            decipher.AppendTo(m_names[row], pieces[0]);
+            m_typed[row].reset();
+            ++row;
+            pos = cut.next;
+        }
+        m_dirtyRows = std::max(m_dirtyRows, row);
+        ClearRowsFrom(row);
+        m_lastRow = row - 1;
+        if (filled.stop != Filled::Stop::None) {
+            filled.line = row;
+            m_unreadRest = text.substr(pos);
+        }
+        m_readBytes = std::move(bytes);
+    } catch (const std::bad_alloc&) {
+        // Every row written to views bytes that go now: all of them are emptied.
+        m_dirtyRows = std::max(m_dirtyRows, std::min(row + 1, Rows));
+        ClearTables();
+        return {Filled::Stop::NoMemory, 0};
+    }
+    m_loaded = true;
+    return filled;
+}
+
+void EntryTables::FillEmpty(const SymbolRing& ring, int key) {
+    ClearTables();
+    m_decipher.emplace(ring, key);
+    m_key = key;
+    m_loaded = true;
+}
+
+void EntryTables::Emit(const std::function<void(std::string_view)>& sink) const {
+    constexpr std::string_view Separator = "##";
+    std::string_view run;  // bytes as read, not yet handed on
+    auto emit = [&](std::string_view piece) {
+        if (!run.empty() && piece.data() == run.data() + run.size()) {
+            run = {run.data(), run.size() + piece.size()};
+            return;
+        }
+        if (!run.empty()) sink(run);
+        run = piece;
+    };
+    for (int r = 0; r <= m_lastRow; ++r) {
+        if (const std::string_view line = LineAsRead(r); !line.empty()) {
+            emit(line);
+            continue;
+        }
+        emit(m_cipherTable[0][r]);
+        emit(Separator);
+        emit(m_cipherTable[1][r]);
+        emit(Separator);
+        emit(m_cipherTable[2][r]);
+        emit("\r\n");
+    }
+    emit(m_unreadRest);
+    if (!run.empty()) sink(run);
 }

@@ -8,7 +8,9 @@
 // LastRow are free.
 
 #include <array>
+#include <cstddef>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,6 +30,18 @@ public:
         std::string password;
     };
 
+    // How far a fill from the list file's bytes got.
+    struct Filled {
+        enum class Stop {
+            None,       // every line loaded
+            Malformed,  // a line of fewer than three "##" pieces at `line`
+            Full,       // more lines than rows; `line` is the first not loaded
+            NoMemory,   // nothing loaded: there was no memory for it
+        };
+        Stop stop = Stop::None;
+        int line = -1;  // the first line not loaded (0-based), when stopped
+    };
+
     EntryTables() = default;
     // The cipher cells view storage these tables own, which a copy would not.
     EntryTables(const EntryTables&) = delete;
@@ -36,6 +50,23 @@ public:
     EntryTables& operator=(EntryTables&&) = default;
 
     void ClearTables();
+    // The tables become the list file's bytes: one row per line, split at
+    // "##", the program names deciphered with key. The cipher cells and the
+    // unread rest view the bytes, which the tables keep. pump runs once per
+    // line, before it is cut.
+    Filled Fill(std::unique_ptr<char[]> bytes, std::size_t size, const SymbolRing& ring, int key,
+                const std::function<void()>& pump);
+    // The tables become the empty list of key: there is no file yet.
+    void FillEmpty(const SymbolRing& ring, int key);
+    // Lets go of the bytes read last time and of the saved entries' cipher
+    // text, emptying every cipher cell that viewed them: done before a read,
+    // so that two lists are never held at once.
+    void DropCipherText();
+    // The list as the file holds it, handed to sink in order: rows 0 to
+    // LastRow, then the unread rest. What lies together in memory as read
+    // goes as one piece, so that a save copies a few large pieces rather
+    // than six small ones per row.
+    void Emit(const std::function<void(std::string_view)>& sink) const;
     // The lowest free row, or nothing when all rows are in use.
     std::optional<int> FindFreeRow() const;
     // Stores the typed texts and the buffers' cipher text in the first free
@@ -75,14 +106,8 @@ public:
     bool Loaded() const { return m_loaded; }
 
 private:
-    friend class ListFile;
-
     // Empties rows first and above.
     void ClearRowsFrom(int first);
-    // Lets go of the bytes read last time and of the saved entries' cipher
-    // text, emptying every cipher cell that viewed them: a load does this
-    // before it reads, so that two lists are never held at once.
-    void DropCipherText();
 
     std::array<std::array<std::string_view, Rows>, Columns> m_cipherTable;
     std::array<std::string, Rows> m_names;

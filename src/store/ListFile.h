@@ -1,41 +1,34 @@
 #pragma once
 // The list file: one line per row, "name##user##password" in cipher text,
 // Windows-1252, CR LF after every line. Read whole at every unlock, rewritten
-// whole (atomically) after every save and delete.
+// whole (atomically) after every save and delete. This class brings the
+// parts together: where the list is (ListLocation), the format (the entry
+// tables fill and emit themselves), whether it changed since it was read
+// (ChangeCheck), and the lock and the durable replace (DurableReplace).
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "store/ChangeCheck.h"
+#include "store/DurableReplace.h"
 #include "store/EntryTables.h"
 #include "store/FileOps.h"
+#include "store/ListLocation.h"
 #include "store/PendingChange.h"
-#include "store/SaveLock.h"
 
 class SymbolRing;
 
 class ListFile {
 public:
     using Pump = std::function<void()>;
-
-    // A list larger than this is not read: it cannot be a list the program
-    // wrote (1,001 rows), and reading it could exhaust the memory.
-    static constexpr std::uint64_t MaxSize = std::uint64_t{1} << 30;
-
-    // Why a load or a rewrite would not touch the file, where it is not a
-    // failing system call.
-    enum class Refusal {
-        None,
-        NotRegular,   // a FIFO, a device, a socket, a directory
-        TooLarge,     // larger than MaxSize, or grew past it while read
-        ForeignLink,  // a link of another account in a directory others can write to
-        ForeignFile,  // a list file of another account in a directory others can write to
-    };
+    using Refusal = ListLocation::Refusal;
+    using Stamp = ChangeCheck::Stamp;
+    static constexpr std::uint64_t MaxSize = ListLocation::MaxSize;
 
     struct LoadResult {
         enum class Outcome {
@@ -51,16 +44,11 @@ public:
         bool Ok() const { return outcome != Outcome::ReadFailed; }
     };
 
-    struct RewriteResult {
+    struct RewriteResult : DurableReplace::Result {
+        using DurableReplace::Result::Result;
         RewriteResult() = default;
-        RewriteResult(bool ok, std::string reason) : ok(ok), reason(std::move(reason)) {}
+        RewriteResult(DurableReplace::Result result) : DurableReplace::Result(std::move(result)) {}
 
-        bool ok = false;
-        std::string reason;  // why it failed, or why it may not be durable
-        // false when the new list is in place but the directory could not be
-        // synced: a power loss may still bring the old list back.
-        bool durable = true;
-        Refusal refusal = Refusal::None;
         // Apply only: the file had been changed by somebody else, and the
         // tables now hold what it held then, with the pending changes applied.
         bool reloaded = false;
@@ -70,39 +58,25 @@ public:
         int full = 0;
         // Apply only: pending changes that the file now holds.
         int written = 0;
-        explicit operator bool() const { return ok; }
-    };
-
-    // What the file was when this ListFile last read or wrote it.
-    struct Stamp {
-        enum class State { Missing, Regular, Unreadable };
-        State state = State::Missing;
-        std::uint64_t device = 0;
-        std::uint64_t inode = 0;
-        std::uint64_t size = 0;
-        std::int64_t modifiedNs = 0;
-        std::int64_t changedNs = 0;
-        // Of the bytes, kept where the file was changed so shortly before that
-        // a change after it could leave the modification time as it was.
-        std::optional<std::uint64_t> hash;
     };
 
     explicit ListFile(std::filesystem::path path, FileOps& ops = FileOps::System());
 
     // "RegeditX.dll" in the directory named by WinDir or, where WinDir is
     // unset or empty, in the per-user data directory.
-    static std::filesystem::path Path(FileOps& ops = FileOps::System());
+    static std::filesystem::path Path(FileOps& ops = FileOps::System()) {
+        return ListLocation::DefaultPath(ops);
+    }
     const std::filesystem::path& FilePath() const { return m_path; }
 
     // Fills the tables from the file, deciphering with key. pump runs once per
     // line, before the line is read, so that a window can repaint.
-    LoadResult Load(EntryTables& tables, const SymbolRing& ring, int key,
-                    const Pump& pump = {}) const;
+    LoadResult Load(EntryTables& tables, const SymbolRing& ring, int key, const Pump& pump = {});
     // Replaces the file with rows 0 to LastRow and the unread rest. On
     // failure the file on disk is left as it was. Refused when the file
     // changed since this ListFile last read or wrote it. pump runs while
     // the save waits for another one.
-    RewriteResult Rewrite(const EntryTables& tables, const Pump& pump = {}) const;
+    RewriteResult Rewrite(const EntryTables& tables, const Pump& pump = {});
     // Writes the pending saves and deletes, in the order made. Where the
     // file changed since this ListFile last read or wrote it, it is read
     // again first (with key) into the tables and every pending change
@@ -110,10 +84,10 @@ public:
     // tables do not hold yet are applied to them. Once written, a change
     // leaves pending; on any failure all of them stay.
     RewriteResult Apply(EntryTables& tables, std::vector<PendingChange>& pending,
-                        const SymbolRing& ring, int key, const Pump& pump = {}) const;
+                        const SymbolRing& ring, int key, const Pump& pump = {});
     // Makes the next save read the file again first: the tables may no
     // longer be what it held plus the pending changes.
-    void Forget() const {
+    void Forget() {
         m_seen.emplace();
         m_seen->state = Stamp::State::Unreadable;
     }
@@ -125,29 +99,13 @@ public:
                              RewriteResult& result);
 
 private:
-    struct Target {
-        std::filesystem::path file;       // links followed
-        std::filesystem::path directory;  // where the temporary file goes
-    };
-
-    enum class Check { Same, Changed, Failed };
-
-    // Every rewrite: the target found, the list locked against other
-    // saves, the leftovers of killed saves removed (Begin does these three),
-    // the file checked, then written. The lock is held only for this, never
-    // while the user works.
-    RewriteResult Begin(Target& target, SaveLock& lock, const Pump& pump) const;
-    RewriteResult PrepareTarget(Target& target) const;
-    void RemoveLeftovers(const Target& target) const;
-    // Whether the file changed since seen; Failed (errno set) where it
-    // could not be looked at, even once more.
-    Check ChangedSince(const Stamp& seen, const std::filesystem::path& file) const;
-    Check LookOnce(const Stamp& seen, const std::filesystem::path& file) const;
-    RewriteResult WriteLocked(const EntryTables& tables, const Target& target) const;
-    bool KeepOwner(int fd, const FileOps::FileInfo& old) const;
+    // The file checked against what was last seen, under the lock.
+    RewriteResult Check(const DurableReplace::Target& target, bool& changed);
+    RewriteResult Write(const EntryTables& tables, const DurableReplace::Target& target);
 
     std::filesystem::path m_path;
     FileOps* m_ops;
+    DurableReplace m_replace;
     // The memory of what the file was, updated by every read and write.
-    mutable std::optional<Stamp> m_seen;
+    std::optional<Stamp> m_seen;
 };

@@ -43,3 +43,7 @@ std::string SystemReason(int error) {
     }
     return "Systemfehler " + std::to_string(error);
 }
+
+std::string SystemSentence(int error) {
+    return SystemReason(error) + '.';
+}

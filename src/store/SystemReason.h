@@ -10,3 +10,6 @@
 // A reason for every error a list file can meet; "Systemfehler <n>" for any
 // other number.
 std::string SystemReason(int error);
+
+// The same as a sentence of its own, with its full stop.
+std::string SystemSentence(int error);

@@ -598,7 +598,7 @@ TEST(ListFileRewrite, FailsBelowARegularFileAndChangesNothing) {
         list.Load(tables, 197);
         Save(tables, "neu", "u", "p", 197);
 
-        const ListFile blocked(list.path / below / FileName);
+        ListFile blocked(list.path / below / FileName);
         const ListFile::RewriteResult result = blocked.Rewrite(tables);
         EXPECT_FALSE(result);
         EXPECT_FALSE(result.reason.empty());

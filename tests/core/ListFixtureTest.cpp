@@ -43,7 +43,7 @@ TEST(ListFixture, AListSavedUnderKey197ReadsBackUnchanged) {
     TempDir dir;
     const std::filesystem::path path = dir / "RegeditX.dll";
     WriteBytes(path, bytes);
-    const ListFile file(path);
+    ListFile file(path);
     EntryTables tables;
     const ListFile::LoadResult result = file.Load(tables, Ring(), 197);
     ASSERT_EQ(result.outcome, ListFile::LoadResult::Outcome::Complete) << result.reason;

@@ -46,7 +46,7 @@ fs::path MakeSharedDirectory(const fs::path& base, uid_t owner) {
 // The list at file is neither read nor written, for the reason given: a
 // load loads nothing, and even tables loaded before (from a scratch file
 // in scratch) are not written.
-void ExpectRefused(const ListFile& file, ListFile::Refusal refusal, const fs::path& scratch) {
+void ExpectRefused(ListFile&& file, ListFile::Refusal refusal, const fs::path& scratch) {
     EntryTables planted;
     const ListFile::LoadResult loaded = file.Load(planted, Ring(), 197);
     EXPECT_EQ(loaded.outcome, ListFile::LoadResult::Outcome::ReadFailed);
@@ -110,7 +110,7 @@ TEST_F(SharedDirectory, ALinkOfOurOwnOrOfTheDirectoryOwnerIsFollowed) {
         fs::create_symlink(target, list);
         if (linkOfDirectoryOwner) Own(list, DirectoryOwner);
 
-        const ListFile file(list);
+        ListFile file(list);
         EntryTables tables;
         ASSERT_EQ(file.Load(tables, Ring(), 197).outcome, ListFile::LoadResult::Outcome::Complete);
         EXPECT_EQ(tables.LastRow(), 2);

@@ -24,7 +24,7 @@ constexpr std::uint64_t GiB = std::uint64_t{1} << 30;
 
 // Loads in another thread, so that a load that blocks fails the test
 // instead of hanging it; unblock opens the FIFO for writing to free it.
-ListFile::LoadResult LoadWithin(const ListFile& file, EntryTables& tables, const fs::path& fifo) {
+ListFile::LoadResult LoadWithin(ListFile& file, EntryTables& tables, const fs::path& fifo) {
     auto loading =
         std::async(std::launch::async, [&file, &tables] { return file.Load(tables, Ring(), 197); });
     if (loading.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
@@ -60,7 +60,7 @@ TEST(SpecialFiles, AFifoAtTheListPathNeitherBlocksNorIsReplaced) {
     TempDir home;
     const fs::path list = home.Path() / "RegeditX.dll";
     ASSERT_TRUE(MakeNode(list, Node::Fifo));
-    const ListFile file(list);
+    ListFile file(list);
     EntryTables tables;
     const ListFile::LoadResult loaded = LoadWithin(file, tables, list);
     EXPECT_EQ(loaded.outcome, ListFile::LoadResult::Outcome::ReadFailed);
@@ -84,7 +84,7 @@ TEST(SpecialFiles, ARewriteLeavesANodeThatReplacedTheListAlone) {
             const fs::path target = throughLink ? elsewhere.Path() / "liste" : list;
             WriteFile(target, ListBytes(3, 5, 1));
             if (throughLink) fs::create_symlink(target, list);
-            const ListFile file(list);
+            ListFile file(list);
             EntryTables tables;
             ASSERT_TRUE(file.Load(tables, Ring(), 197).Ok());
 
@@ -116,7 +116,7 @@ TEST(SpecialFiles, AListLargerThanOneGibIsNotLoaded) {
         const fs::path list = home.Path() / "RegeditX.dll";
         WriteFile(list, ListBytes(3, 5, 1));
         ASSERT_EQ(::truncate(list.c_str(), static_cast<off_t>(size)), 0);  // sparse
-        const ListFile file(list);
+        ListFile file(list);
         EntryTables tables;
         ListFile::LoadResult loaded;
         ASSERT_NO_THROW(loaded = file.Load(tables, Ring(), 197));
@@ -147,7 +147,7 @@ TEST(SpecialFiles, AListThatGrowsPastOneGibWhileReadIsNotLoaded) {
     const fs::path list = home.Path() / "RegeditX.dll";
     const std::string small = ListBytes(3, 5, 1);
     WriteFile(list, small);
-    const ListFile file(list, ops);
+    ListFile file(list, ops);
     EntryTables tables;
     ListFile::LoadResult loaded;
     ASSERT_NO_THROW(loaded = file.Load(tables, Ring(), 197));

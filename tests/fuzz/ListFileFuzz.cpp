@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }();
     static auto tables = std::make_unique<EntryTables>();
     const std::string input(reinterpret_cast<const char*>(data), size);
-    const ListFile file(ListPath());
+    ListFile file(ListPath());
     std::ofstream(ListPath(), std::ios::binary | std::ios::trunc) << input;
 
     Check(file.Load(*tables, ring, 197).Ok(), "a regular file loads");

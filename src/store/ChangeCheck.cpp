@@ -1,0 +1,82 @@
+#include "store/ChangeCheck.h"
+
+#include <cerrno>
+#include <chrono>
+
+#include "store/ContentHash.h"
+
+namespace fs = std::filesystem;
+
+namespace ChangeCheck {
+
+namespace {
+
+// A file changed by somebody else within this long of our looking at it may
+// keep its modification time (file systems count time in ticks of up to two
+// seconds): only then is the hash of its bytes needed to tell.
+constexpr std::int64_t RacyNs = 5'000'000'000;
+
+bool Racy(std::int64_t modifiedNs) {
+    const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                 std::chrono::system_clock::now().time_since_epoch())
+                                 .count();
+    return now - modifiedNs < RacyNs;
+}
+
+Check LookOnce(FileOps& ops, const Stamp& seen, const fs::path& file) {
+    FileOps::FileInfo info;
+    if (ops.PathStatus(file.string(), info) != 0) {
+        if (errno != ENOENT) return Check::Failed;
+        return seen.state == Stamp::State::Missing ? Check::Same : Check::Changed;
+    }
+    if (seen.state != Stamp::State::Regular) return Check::Changed;
+    if (info.kind != FileOps::FileInfo::Kind::Regular) return Check::Changed;
+    // The status-change time too: the modification time can be set back.
+    if (info.device != seen.device || info.inode != seen.inode || info.size != seen.size ||
+        info.modifiedNs != seen.modifiedNs || info.changedNs != seen.changedNs)
+        return Check::Changed;
+    if (!seen.hash) return Check::Same;
+    const ListLocation::Read read = ListLocation::ReadWhole(ops, file);
+    if (read.status != ListLocation::Read::Status::Ok) {
+        // What stands there now is no list to be read: changed.
+        return read.refusal == ListLocation::Refusal::None ? Check::Failed : Check::Changed;
+    }
+    return ContentHash::Of(read.bytes.View()) != *seen.hash ? Check::Changed : Check::Same;
+}
+
+}  // namespace
+
+Stamp Of(const FileOps::FileInfo& info) {
+    Stamp stamp;
+    stamp.state = Stamp::State::Regular;
+    stamp.device = info.device;
+    stamp.inode = info.inode;
+    stamp.size = info.size;
+    stamp.modifiedNs = info.modifiedNs;
+    stamp.changedNs = info.changedNs;
+    return stamp;
+}
+
+Stamp OfRead(const ListLocation::Read& read) {
+    Stamp stamp;
+    switch (read.status) {
+        case ListLocation::Read::Status::Missing:
+            stamp.state = Stamp::State::Missing;
+            return stamp;
+        case ListLocation::Read::Status::Failed:
+            stamp.state = Stamp::State::Unreadable;
+            return stamp;
+        case ListLocation::Read::Status::Ok:
+            break;
+    }
+    stamp = Of(read.info);
+    if (Racy(read.info.modifiedNs)) stamp.hash = ContentHash::Of(read.bytes.View());
+    return stamp;
+}
+
+Check ChangedSince(FileOps& ops, const Stamp& seen, const fs::path& file) {
+    const Check first = LookOnce(ops, seen, file);
+    return first == Check::Failed ? LookOnce(ops, seen, file) : first;
+}
+
+}  // namespace ChangeCheck

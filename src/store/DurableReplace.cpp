@@ -1,0 +1,257 @@
+#include "store/DurableReplace.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string_view>
+#include <vector>
+
+#include "store/ContentHash.h"
+#include "store/Places.h"
+#include "store/SystemReason.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view TempInfix = ".tmp.";
+// The temporary file of a save: one name, so that what a killed save left
+// is found by its name. Where something not ours stands there, a name
+// chosen at random takes its place.
+constexpr std::string_view FixedTempSuffix = "0";
+constexpr std::string_view RandomTempSuffix = "XXXXXX";
+constexpr std::size_t WriteChunk = 4 * 1024 * 1024;
+constexpr std::string_view LockBusy =
+    "Ein anderes Fenster oder Programm dieses Benutzers speichert gerade die Liste.";
+constexpr std::string_view NoLock =
+    "Die Liste kann nicht gegen gleichzeitiges Speichern gesperrt werden";
+
+// The steps of a save, as a user would name them.
+enum class Step { Look, MakeFolder, Create, Owner, Write, Sync, Close, Replace, SyncFolder };
+
+std::string_view WhatFailed(Step step) {
+    switch (step) {
+        case Step::Look:
+            return "Der Ort der Liste konnte nicht geprüft werden";
+        case Step::MakeFolder:
+            return "Der Ordner der Liste konnte nicht angelegt werden";
+        case Step::Create:
+            return "Die neue Fassung der Liste konnte nicht angelegt werden";
+        case Step::Owner:
+            return "Die neue Fassung konnte nicht dem Besitzer der Liste übergeben werden";
+        case Step::Write:
+            return "Die neue Fassung der Liste konnte nicht geschrieben werden";
+        case Step::Sync:
+            return "Die neue Fassung der Liste konnte nicht auf den Datenträger gebracht werden";
+        case Step::Close:
+            return "Die neue Fassung der Liste konnte nicht geschlossen werden";
+        case Step::Replace:
+            return "Die neue Fassung konnte nicht an die Stelle der Liste treten";
+        case Step::SyncFolder:
+            return "Der Ordner der Liste konnte nicht auf den Datenträger gebracht werden";
+    }
+    return {};
+}
+
+DurableReplace::Result Failed(Step step, int error) {
+    return {false, std::string(WhatFailed(step)) + ": " + SystemSentence(error)};
+}
+
+// A regular file of the account: one of its own saves left it.
+bool OwnLeftover(FileOps& ops, const fs::path& path) {
+    FileOps::FileInfo info;
+    return ops.LinkStatus(path.string(), info) == 0 &&
+           info.kind == FileOps::FileInfo::Kind::Regular && info.owner == ops.AccountId();
+}
+
+}  // namespace
+
+DurableReplace::Result DurableReplace::Prepare(const fs::path& path, Target& target) {
+    ListLocation::Location where;
+    if (ListLocation::Locate(m_ops, path, where) != 0) return Failed(Step::Look, errno);
+    if (where.refusal != ListLocation::Refusal::None) {
+        Result refused{false, where.reason};
+        refused.refusal = where.refusal;
+        return refused;
+    }
+    target.file = where.target;
+    target.directory = ListLocation::DirectoryOf(where.target);
+    FileOps::FileInfo info;
+    if (m_ops.PathStatus(target.directory.string(), info) != 0) {
+        if (errno != ENOENT) return Failed(Step::Look, errno);
+        Places::MakeAncestors(m_ops, target.directory.parent_path());
+        if (Places::MakePrivateDirectory(m_ops, target.directory) != 0) {
+            if (errno != EEXIST) return Failed(Step::MakeFolder, errno);
+        } else {
+            // the new directory's name
+            m_ops.SyncDirectory(target.directory.parent_path().string());
+        }
+    }
+    return {true, {}};
+}
+
+DurableReplace::Result DurableReplace::Begin(const fs::path& path, SaveLock& lock,
+                                             const std::function<void()>& pump, Target& target) {
+    if (Result prepared = Prepare(path, target); !prepared) return prepared;
+    switch (lock.Acquire(target.directory, target.file.filename().string(), pump)) {
+        case SaveLock::Outcome::Held:
+            break;
+        case SaveLock::Outcome::Busy:
+            return {false, std::string(LockBusy)};
+        case SaveLock::Outcome::Unavailable:
+            return {false, std::string(NoLock) + ": " + SystemSentence(lock.Error())};
+    }
+    RemoveLeftovers(target);
+    return {true, {}};
+}
+
+void DurableReplace::RemoveLeftovers(const Target& target) {
+    // Only while holding the lock: without it, another save may be writing
+    // its temporary file right now. Only the account's own: what another
+    // account put there is not ours to remove (nor to write through).
+    const std::string prefix = target.file.filename().string() + std::string(TempInfix);
+    const fs::path fixed = target.directory / (prefix + std::string(FixedTempSuffix));
+    if (OwnLeftover(m_ops, fixed)) m_ops.Unlink(fixed.string());
+    // Names chosen at random (where the fixed one was taken, or by older
+    // versions) are looked for once, not at every save.
+    if (!m_swept.insert(target.directory.string()).second) return;
+    std::vector<std::string> names;
+    if (m_ops.ListDirectory(target.directory.string(), names) != 0) return;
+    for (const std::string& name : names) {
+        const fs::path leftover = target.directory / name;
+        if (name.starts_with(prefix) && OwnLeftover(m_ops, leftover))
+            m_ops.Unlink(leftover.string());
+    }
+}
+
+DurableReplace::Result DurableReplace::Write(const EntryTables& tables, const Target& target,
+                                             Written& written) {
+    const fs::path& directory = target.directory;
+    // A new list is the user's alone. An existing one keeps its mode when it
+    // is the user's own: what another account's file allowed others to read
+    // is no reason to let them read this list. Root gives the new file back
+    // to the old one's owner and group (a list saved under sudo), and so
+    // keeps the mode too.
+    const unsigned account = m_ops.AccountId();
+    unsigned mode = 0600;
+    FileOps::FileInfo old;
+    bool exists = false;
+    if (m_ops.PathStatus(target.file.string(), old) == 0) {
+        exists = true;
+        if (old.owner == account || account == 0) mode = old.mode;
+    } else if (errno != ENOENT) {
+        return Failed(Step::Look, errno);
+    }
+
+    // The fixed name is free unless something that is not ours stands
+    // there (our own leftover went before); then a fresh name, made
+    // exclusively and never through a link.
+    const std::string tempPrefix = target.file.filename().string() + std::string(TempInfix);
+    std::string temp = (directory / (tempPrefix + std::string(FixedTempSuffix))).string();
+    int fd = m_ops.CreateTemp(temp, mode);
+    if (fd < 0 && errno == EEXIST) {
+        temp = (directory / (tempPrefix + std::string(RandomTempSuffix))).string();
+        fd = m_ops.CreateTemp(temp, mode);
+    }
+    if (fd < 0) return Failed(Step::Create, errno);
+
+    auto abandon = [&](Step step, bool open) {
+        int error = errno;
+        if (open) m_ops.Close(fd);
+        m_ops.Unlink(temp);
+        return Failed(step, error);
+    };
+    if (exists && account == 0 && !KeepOwner(fd, old)) return abandon(Step::Owner, true);
+
+    // One write for a list of ordinary size; a very large list (or unread
+    // rest) goes out in chunks, so that its bytes are not copied whole.
+    std::size_t total = 0;
+    tables.Emit([&total](std::string_view piece) { total += piece.size(); });
+    bool failed = false;
+    int writeError = 0;
+    ContentHash hash;
+    auto writeAll = [&](std::string_view bytes) {
+        const std::string_view all = bytes;
+        while (!failed && !bytes.empty()) {
+            long n = m_ops.Write(fd, bytes.data(), bytes.size());
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                writeError = n == 0 ? ENOSPC : errno;
+                failed = true;
+                return;
+            }
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+        }
+        if (failed || all.empty()) return;
+        // The disk starts on these bytes while they are hashed; the sync
+        // below waits for them all the same.
+        m_ops.StartWriteback(fd);
+        hash.Add(all);
+    };
+    try {
+        // Pieces are copied straight into one buffer of the right size, not
+        // appended to a string that checks its room at each of them.
+        const std::size_t capacity = std::min(total, WriteChunk);
+        const auto buffer = std::make_unique_for_overwrite<char[]>(capacity);
+        std::size_t used = 0;
+        tables.Emit([&](std::string_view piece) {
+            if (used + piece.size() > capacity) {
+                writeAll({buffer.get(), used});
+                used = 0;
+            }
+            if (piece.size() >= capacity) {
+                writeAll(piece);
+            } else {
+                std::memcpy(buffer.get() + used, piece.data(), piece.size());
+                used += piece.size();
+            }
+        });
+        writeAll({buffer.get(), used});
+    } catch (const std::bad_alloc&) {
+        failed = true;
+        writeError = ENOMEM;
+    }
+    if (failed) {
+        errno = writeError;
+        return abandon(Step::Write, true);
+    }
+    if (m_ops.Sync(fd) != 0) return abandon(Step::Sync, true);
+    // What the file is once it is in place: the rename keeps all of this.
+    if (m_ops.FileStatus(fd, written.info) != 0) return abandon(Step::Sync, true);
+    written.hash = hash.Value();
+    // From the rename on the save has happened: nothing after it may fail
+    // for want of memory, so the paths are made first.
+    const std::string file = target.file.string();
+    const std::string directoryName = directory.string();
+    if (m_ops.Close(fd) != 0) return abandon(Step::Close, false);
+    if (m_ops.Rename(temp, file) != 0) return abandon(Step::Replace, false);
+    // The rename changes the file's status-change time: what is written is
+    // the file as it stands in the list's place now.
+    FileOps::FileInfo placed;
+    if (m_ops.PathStatus(file, placed) == 0 && placed.device == written.info.device &&
+        placed.inode == written.info.inode)
+        written.info = placed;
+    // The new content is in place now; without this sync a crash could still
+    // bring the old name back. A failure here is no failed save, though: the
+    // new list is what the file holds.
+    Result result{true, {}};
+    if (m_ops.SyncDirectory(directoryName) != 0) {
+        const int error = errno;
+        result.durable = false;
+        try {
+            result.reason = Failed(Step::SyncFolder, error).reason;
+        } catch (const std::bad_alloc&) {
+            // Not durable, and no words for why.
+        }
+    }
+    return result;
+}
+
+bool DurableReplace::KeepOwner(int fd, const FileOps::FileInfo& old) {
+    FileOps::FileInfo made;
+    if (m_ops.FileStatus(fd, made) != 0) return false;
+    if (made.owner == old.owner && made.group == old.group) return true;
+    return m_ops.ChangeOwner(fd, old.owner, old.group) == 0;
+}
