@@ -48,10 +48,14 @@ bool InSpecialSet(EditField field, int code) {
 bool Unstorable(EditField field, int code) {
     if (field == EditField::Text1) return false;
     if (code < 33 || code == 127) return false;  // control codes insert nothing
-    return !Modul_Glo::IsSymbol(static_cast<char>(code));
+    return !Storable(static_cast<unsigned char>(code));
 }
 
 }  // namespace
+
+bool Storable(unsigned char code) {
+    return Modul_Glo::IsSymbol(static_cast<char>(code));
+}
 
 KeyVerdict CheckKey(EditField field, int code) {
     using Kind = KeyVerdict::Kind;

@@ -18,3 +18,6 @@ inline constexpr std::string_view SpecialMessage =
     "Bitte keine Sonderzeichen und Umlaute verwenden.";
 
 KeyVerdict CheckKey(EditField field, int code);
+// Whether a new-entry field can hold this Windows-1252 character: only the
+// cipher's symbols come back from the list file as they were typed.
+bool Storable(unsigned char code);

@@ -2,15 +2,15 @@
 
 #include <QMetaObject>
 
-#include "cipher/Modul_Glo.h"
 #include "window/Cp1252.h"
+#include "window/KeyRules.h"
 
 SymbolValidator::SymbolValidator(QObject* parent) : QValidator(parent) {}
 
 QValidator::State SymbolValidator::validate(QString& input, int&) const {
     for (char32_t ch : input.toUcs4()) {
         std::optional<unsigned char> byte = Cp1252::EncodeChar(ch);
-        if (!byte || !Modul_Glo::IsSymbol(static_cast<char>(*byte))) {
+        if (!byte || !Storable(*byte)) {
             // Not from here: the field is in the middle of the edit.
             auto* self = const_cast<SymbolValidator*>(this);
             QMetaObject::invokeMethod(self, &SymbolValidator::Refused, Qt::QueuedConnection);
