@@ -91,8 +91,6 @@ public:
         m_seen.emplace();
         m_seen->state = Stamp::State::Unreadable;
     }
-    // Nothing before the first read or write.
-    const std::optional<Stamp>& Seen() const { return m_seen; }
 
     // Applies to tables the pending changes they do not hold yet.
     static void ApplyPending(EntryTables& tables, std::vector<PendingChange>& pending,

@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "CoreTestSupport.h"
+#include "store/ChangeCheck.h"
 #include "store/ListFile.h"
+#include "store/ListLocation.h"
 #include "store/PendingChange.h"
 
 namespace fs = std::filesystem;
@@ -113,7 +115,9 @@ TEST(ListFileMerge, AChangeByAnotherProgramIsReadAgainAndKept) {
             WriteBytes(path, c.before);
             if (longAgo) SetModified(path, {ModifiedOf(path).tv_sec - 3600, 0});
             View view(path);
-            ASSERT_EQ(view.file.Seen()->hash.has_value(), !longAgo);
+            ASSERT_EQ(ChangeCheck::OfRead(ListLocation::ReadWhole(FileOps::System(), path))
+                          .hash.has_value(),
+                      !longAgo);
             if (std::string(c.what) == "the file deleted") {
                 fs::remove(path);
             } else {
@@ -150,7 +154,9 @@ TEST(ListFileMerge, AChangeThatKeepsSizeAndModificationTimeIsSeen) {
         WriteBytes(path, before);
         if (longAgo) SetModified(path, {ModifiedOf(path).tv_sec - 3600, 0});
         View view(path);
-        ASSERT_EQ(view.file.Seen()->hash.has_value(), !longAgo);
+        ASSERT_EQ(
+            ChangeCheck::OfRead(ListLocation::ReadWhole(FileOps::System(), path)).hash.has_value(),
+            !longAgo);
         const timespec modified = ModifiedOf(path);
         WriteBytes(path, after);
         SetModified(path, modified);
