@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "TempDir.h"
 #include "cipher/Modul_Glo.h"
 #include "store/EntryTables.h"
 #include "store/FieldBuffer.h"
@@ -156,36 +157,7 @@ inline std::string Numbered(const char* prefix, int n) {
 
 // ---- Files and directories ----
 
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern =
-            (std::filesystem::path(::testing::TempDir()) / "riegelkammer-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-        m_path = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::filesystem::path& Path() const { return m_path; }
-    std::filesystem::path operator/(const std::string& name) const { return m_path / name; }
-
-    // Names of the directory's entries, sorted.
-    std::vector<std::string> Names() const {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(m_path))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-private:
-    std::filesystem::path m_path;
-};
+using ::TempDir;
 
 inline std::string ReadBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);

@@ -128,7 +128,8 @@ TEST(Form1Model, ChangeOfUserStartsANewKeyAndKeepsTheOtherUsersRows) {
 }
 
 TEST(Form1Model, ARefusedRewriteKeepsTheChangeForTheNextOne) {
-    FullDisk disk;
+    FakeFiles disk;
+    FillDisk(disk);
     Scene scene(disk);
     scene.Unlock(Stored);
     const Form1Model::Result result = scene.fields.Save("Neu", "u", "p");
@@ -144,7 +145,7 @@ TEST(Form1Model, ARefusedRewriteKeepsTheChangeForTheNextOne) {
     EXPECT_EQ(Names(scene.model).back(), "Neu");
 
     EXPECT_EQ(scene.model.DeleteEntry(0).outcome, Outcome::NotWritten);
-    disk.full = false;
+    disk.Heal();
     EXPECT_EQ(scene.fields.Save("Zwei", "v", "q").outcome, Outcome::Done);
     EXPECT_EQ(ReadBytes(scene.path),
               Line("Bank", "", "k-4711/Z", Key197) + Line("Forum", "otto", "x\xDF\x80", Key197) +
@@ -264,7 +265,8 @@ TEST(Form1Model, ASaveWithoutAProgramNameIsRefusedAndWritesNothing) {
 // What is not in the file is known until a rewrite or a load puts the
 // tables and the file in step again; one more try writes it.
 TEST(Form1Model, AChangeThatIsNotInTheFileIsKnownAndCanBeWrittenOnceMore) {
-    FullDisk disk;
+    FakeFiles disk;
+    FillDisk(disk);
     Scene scene(disk);
     scene.Unlock(Stored);
     EXPECT_FALSE(scene.model.Unwritten());
@@ -274,20 +276,20 @@ TEST(Form1Model, AChangeThatIsNotInTheFileIsKnownAndCanBeWrittenOnceMore) {
     EXPECT_TRUE(scene.model.Unwritten());
     EXPECT_FALSE(scene.model.WriteUnwritten());
     EXPECT_TRUE(scene.model.Unwritten());
-    disk.full = false;
+    disk.Heal();
     EXPECT_TRUE(scene.model.WriteUnwritten());
     EXPECT_FALSE(scene.model.Unwritten());
     EXPECT_EQ(ReadBytes(scene.path), Stored + Line("Neu", "u", "p", Key197));
 
     // A load does not clear it: the delete applies to what was read, and
     // the next good save writes it.
-    disk.full = true;
+    FillDisk(disk);
     ASSERT_EQ(scene.model.DeleteEntry(3).outcome, Outcome::NotWritten);
     EXPECT_TRUE(scene.model.Unwritten());
     EXPECT_EQ(scene.model.Unlock().outcome, Outcome::Done);
     EXPECT_TRUE(scene.model.Unwritten());
     EXPECT_EQ(scene.model.Names().size(), 3u);
-    disk.full = false;
+    disk.Heal();
     EXPECT_TRUE(scene.model.WriteUnwritten());
     EXPECT_FALSE(scene.model.Unwritten());
     EXPECT_EQ(ReadBytes(scene.path), Stored);
@@ -296,13 +298,8 @@ TEST(Form1Model, AChangeThatIsNotInTheFileIsKnownAndCanBeWrittenOnceMore) {
 // The directory sync after the rename failed: the entry is saved, and the
 // message says so, with the reason.
 TEST(Form1Model, ASaveWhoseDirectorySyncFailedIsDoneAndSaysSo) {
-    class DirectorySyncFails : public FileOps {
-    public:
-        int SyncDirectory(const std::string&) override {
-            errno = EIO;
-            return -1;
-        }
-    } ops;
+    FakeFiles ops;
+    ops.Fail(FakeFiles::Call::SyncDirectory, EIO);
     Scene scene(ops);
     scene.Unlock(Stored);
     const Form1Model::Result result = scene.fields.Save("Neu", "u", "p");
@@ -350,10 +347,8 @@ TEST(Form1Model, AnUnlockThatStoppedEarlySaysFromWhichLineOn) {
 // In a directory that others can write to, a list file of another account
 // is refused with the reason in the window's words.
 TEST(Form1Model, AListOfAnotherAccountInASharedDirectoryIsRefusedWithTheReason) {
-    class AnotherAccount : public FileOps {
-    public:
-        unsigned AccountId() override { return 4242; }
-    } ops;
+    FakeFiles ops;
+    ops.account = 4242;
     Scene scene(ops);
     WriteBytes(scene.path, Stored);
     ASSERT_EQ(::chmod(scene.dir.Path().c_str(), 01777), 0);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "CoreTestSupport.h"
+#include "FakeFiles.h"
 #include "store/EntryTables.h"
 #include "store/FileOps.h"
 #include "store/ListFile.h"
@@ -611,73 +612,10 @@ TEST(ListFileRewrite, FailsBelowARegularFileAndChangesNothing) {
 
 namespace {
 
-enum class Call {
-    OpenForReading,
-    FileStatus,
-    Read,
-    PathStatus,
-    LinkStatus,
-    ReadLink,
-    MakeDirectory,
-    ChangeMode,
-    ListDirectory,
-    CreateTemp,
-    Write,
-    StartWriteback,
-    Sync,
-    Close,
-    Rename,
-    SyncDirectory,
-    Unlink,
-    OpenLockFile,
-    TryLock,
-    ChangeOwner,
-};
+using Call = FakeFiles::Call;
 
 const char* Name(Call call) {
-    switch (call) {
-        case Call::OpenForReading:
-            return "OpenForReading";
-        case Call::FileStatus:
-            return "FileStatus";
-        case Call::Read:
-            return "Read";
-        case Call::PathStatus:
-            return "PathStatus";
-        case Call::LinkStatus:
-            return "LinkStatus";
-        case Call::ReadLink:
-            return "ReadLink";
-        case Call::MakeDirectory:
-            return "MakeDirectory";
-        case Call::ChangeMode:
-            return "ChangeMode";
-        case Call::ListDirectory:
-            return "ListDirectory";
-        case Call::CreateTemp:
-            return "CreateTemp";
-        case Call::Write:
-            return "Write";
-        case Call::StartWriteback:
-            return "StartWriteback";
-        case Call::Sync:
-            return "Sync";
-        case Call::Close:
-            return "Close";
-        case Call::Rename:
-            return "Rename";
-        case Call::SyncDirectory:
-            return "SyncDirectory";
-        case Call::Unlink:
-            return "Unlink";
-        case Call::OpenLockFile:
-            return "OpenLockFile";
-        case Call::TryLock:
-            return "TryLock";
-        case Call::ChangeOwner:
-            return "ChangeOwner";
-    }
-    return "?";
+    return FakeFiles::Name(call);
 }
 
 std::vector<std::string> Names(const std::vector<Call>& calls) {
@@ -696,92 +634,14 @@ std::string ReasonFor(Call call) {
                                : "Fehler beim Lesen oder Schreiben des Datenträgers.";
 }
 
-// The real calls, but the Nth one fails (without doing its work; a failed
+// The real calls, but the nth one fails (without doing its work; a failed
 // close still releases the descriptor, as on Linux). Reads and writes take at
 // most `chunk` bytes at a time, so that a failing one can strike part-way.
-class FailingOps : public FileOps {
-public:
-    explicit FailingOps(int failAt, std::size_t chunk = 16) : m_failAt(failAt), m_chunk(chunk) {}
-
-    std::vector<Call> calls;
-    std::string written;
-
-    int OpenForReading(const std::string& path) override {
-        return Fails(Call::OpenForReading) ? -1 : FileOps::OpenForReading(path);
+struct FailingOps : FakeFiles {
+    explicit FailingOps(int failAt, std::size_t chunk = 16) {
+        readChunk = writeChunk = chunk;
+        if (failAt > 0) FailNth(failAt, ErrorFor);
     }
-    int FileStatus(int fd, FileInfo& info) override {
-        return Fails(Call::FileStatus) ? -1 : FileOps::FileStatus(fd, info);
-    }
-    long Read(int fd, char* data, std::size_t size) override {
-        return Fails(Call::Read) ? -1 : FileOps::Read(fd, data, std::min(size, m_chunk));
-    }
-    int PathStatus(const std::string& path, FileInfo& info) override {
-        return Fails(Call::PathStatus) ? -1 : FileOps::PathStatus(path, info);
-    }
-    int LinkStatus(const std::string& path, FileInfo& info) override {
-        return Fails(Call::LinkStatus) ? -1 : FileOps::LinkStatus(path, info);
-    }
-    int ReadLink(const std::string& path, std::string& target) override {
-        return Fails(Call::ReadLink) ? -1 : FileOps::ReadLink(path, target);
-    }
-    int MakeDirectory(const std::string& path, unsigned mode) override {
-        return Fails(Call::MakeDirectory) ? -1 : FileOps::MakeDirectory(path, mode);
-    }
-    int ChangeMode(const std::string& path, unsigned mode) override {
-        return Fails(Call::ChangeMode) ? -1 : FileOps::ChangeMode(path, mode);
-    }
-    int ListDirectory(const std::string& directory, std::vector<std::string>& names) override {
-        return Fails(Call::ListDirectory) ? -1 : FileOps::ListDirectory(directory, names);
-    }
-    int CreateTemp(std::string& pathTemplate, unsigned mode) override {
-        if (Fails(Call::CreateTemp)) return -1;
-        return FileOps::CreateTemp(pathTemplate, mode);
-    }
-    long Write(int fd, const char* data, std::size_t size) override {
-        if (Fails(Call::Write)) return -1;
-        const long n = FileOps::Write(fd, data, std::min(size, m_chunk));
-        if (n > 0) written.append(data, static_cast<std::size_t>(n));
-        return n;
-    }
-    int StartWriteback(int fd) override {
-        return Fails(Call::StartWriteback) ? -1 : FileOps::StartWriteback(fd);
-    }
-    int Sync(int fd) override { return Fails(Call::Sync) ? -1 : FileOps::Sync(fd); }
-    int Close(int fd) override {
-        if (Fails(Call::Close)) {
-            FileOps::Close(fd);
-            errno = EIO;
-            return -1;
-        }
-        return FileOps::Close(fd);
-    }
-    int Rename(const std::string& from, const std::string& to) override {
-        return Fails(Call::Rename) ? -1 : FileOps::Rename(from, to);
-    }
-    int SyncDirectory(const std::string& directory) override {
-        return Fails(Call::SyncDirectory) ? -1 : FileOps::SyncDirectory(directory);
-    }
-    int Unlink(const std::string& path) override {
-        return Fails(Call::Unlink) ? -1 : FileOps::Unlink(path);
-    }
-    int OpenLockFile(const std::string& path) override {
-        return Fails(Call::OpenLockFile) ? -1 : FileOps::OpenLockFile(path);
-    }
-    int TryLock(int fd) override { return Fails(Call::TryLock) ? -1 : FileOps::TryLock(fd); }
-    int ChangeOwner(int fd, unsigned owner, unsigned group) override {
-        return Fails(Call::ChangeOwner) ? -1 : FileOps::ChangeOwner(fd, owner, group);
-    }
-
-private:
-    bool Fails(Call call) {
-        calls.push_back(call);
-        if (static_cast<int>(calls.size()) != m_failAt) return false;
-        errno = ErrorFor(call);
-        return true;
-    }
-
-    int m_failAt;
-    std::size_t m_chunk;
 };
 
 const std::string OldContent =
@@ -973,14 +833,14 @@ TEST(ListFileRewrite, AFailingLookAtALinkOrAMissingDataDirectoryLosesNothing) {
 
 TEST(ListFileRewrite, ShortAndInterruptedWritesStillWriteEverything) {
     // One byte per call, and every third call interrupted by a signal.
-    class Stuttering : public FileOps {
+    class Stuttering : public FakeFiles {
     public:
         long Write(int fd, const char* data, std::size_t size) override {
             if (++m_calls % 3 == 0) {
                 errno = EINTR;
                 return -1;
             }
-            return FileOps::Write(fd, data, std::min<std::size_t>(size, 1));
+            return FakeFiles::Write(fd, data, std::min<std::size_t>(size, 1));
         }
 
     private:
@@ -994,11 +854,11 @@ TEST(ListFileRewrite, ShortAndInterruptedWritesStillWriteEverything) {
 }
 
 TEST(ListFileRewrite, AWriteThatMakesNoProgressFailsAsAFullDisk) {
-    class Stalling : public FileOps {
+    class Stalling : public FakeFiles {
     public:
         long Write(int fd, const char* data, std::size_t size) override {
             if (++m_calls == 3) return 0;
-            return FileOps::Write(fd, data, std::min<std::size_t>(size, 10));
+            return FakeFiles::Write(fd, data, std::min<std::size_t>(size, 10));
         }
 
     private:
@@ -1142,15 +1002,8 @@ TEST(ListFilePath, WinDirOrElseThePerUserDataDirectory) {
 }
 
 TEST(ListFilePath, WithoutAnAbsoluteHomeOrAccountDirectoryTheRoot) {
-    class Account : public FileOps {
-    public:
-        std::optional<std::string> home;
-        std::string account;
-        std::optional<std::string> Environment(const std::string& name) override {
-            return name == "HOME" ? home : std::nullopt;
-        }
-        std::string AccountHome() override { return account; }
-    } ops;
+    FakeFiles ops;
+    for (const char* unset : {"WinDir", "XDG_DATA_HOME"}) ops.environment[unset] = std::nullopt;
     struct Case {
         std::optional<std::string> home;
         std::string account, expected;
@@ -1163,8 +1016,8 @@ TEST(ListFilePath, WithoutAnAbsoluteHomeOrAccountDirectoryTheRoot) {
         {"h", "a", "/.local/share/riegelkammer/RegeditX.dll"},
     };
     for (const Case& c : cases) {
-        ops.home = c.home;
-        ops.account = c.account;
+        ops.environment["HOME"] = c.home;
+        ops.accountHome = c.account;
         EXPECT_EQ(ListFile::Path(ops).string(), c.expected)
             << "HOME " << c.home.value_or("(unset)") << ", account " << c.account;
     }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "CoreTestSupport.h"
+#include "FakeFiles.h"
 #include "store/FileOps.h"
 #include "window/Form1Model.h"
 
@@ -94,32 +95,9 @@ struct Scene {
     }
 };
 
-// Writes that fail, as on a full disk, until told otherwise.
-class FullDisk : public FileOps {
-public:
-    bool full = true;
-    long Write(int fd, const char* data, std::size_t size) override {
-        if (full) {
-            errno = ENOSPC;
-            return -1;
-        }
-        return FileOps::Write(fd, data, size);
-    }
-};
-
-// A clock that a wait moves on at once: a save that waits for the lock
-// reaches its limit without the test waiting for it.
-class FastClock : public FileOps {
-public:
-    std::chrono::steady_clock::time_point Now() override { return m_now; }
-    void Pause(std::chrono::milliseconds duration) override {
-        m_now += duration;
-        ++pauses;
-    }
-    int pauses = 0;
-
-private:
-    std::chrono::steady_clock::time_point m_now = std::chrono::steady_clock::now();
-};
+// Writes fail, as on a full disk, until the fake is healed.
+inline void FillDisk(FakeFiles& ops) {
+    ops.Fail(FakeFiles::Call::Write, ENOSPC);
+}
 
 }  // namespace modelscene

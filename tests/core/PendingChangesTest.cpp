@@ -23,46 +23,11 @@ namespace {
 
 constexpr int Key243 = 243;  // "xyz"
 
-// Writes fail while full; status and reads of the list fail for as many
-// calls as told; time passes at once while a save waits.
-class Faults : public FastClock {
-public:
-    bool full = false;
-    bool noLock = false;    // no exclusion of any kind to be had
-    int failingStatus = 0;  // of the list itself
-    int failingOpens = 0;   // of the list, to read it
-    std::string list;
+using Call = FakeFiles::Call;
 
-    long Write(int fd, const char* data, std::size_t size) override {
-        if (full) {
-            errno = ENOSPC;
-            return -1;
-        }
-        return FileOps::Write(fd, data, size);
-    }
-    int PathStatus(const std::string& path, FileInfo& info) override {
-        if (path == list && failingStatus > 0) {
-            --failingStatus;
-            errno = EIO;
-            return -1;
-        }
-        return FileOps::PathStatus(path, info);
-    }
-    int OpenLockFile(const std::string& path) override {
-        if (noLock) {
-            errno = EACCES;
-            return -1;
-        }
-        return FileOps::OpenLockFile(path);
-    }
-    int OpenForReading(const std::string& path) override {
-        if (path == list && failingOpens > 0) {
-            --failingOpens;
-            errno = EIO;
-            return -1;
-        }
-        return FileOps::OpenForReading(path);
-    }
+// The shared fake, with time passing at once while a save waits.
+struct Faults : FakeFiles {
+    Faults() { fastClock = true; }
 };
 
 int Count(const std::string& text, const std::string& part) {
@@ -113,9 +78,8 @@ TEST(PendingChanges, AFailedSaveOrDeleteIsWrittenOnceWhateverComesBetween) {
             SCOPED_TRACE(testing::Message() << (deleting ? "a delete; " : "a save; ") << c.what);
             Faults ops;
             Scene scene(ops);
-            ops.list = scene.path.string();
             scene.Unlock(Stored);
-            ops.full = true;
+            FillDisk(ops);
             const Form1Model::Result failed =
                 deleting ? scene.model.DeleteEntry(1) : scene.fields.Save("Neu", "u", "p");
             ASSERT_EQ(failed.outcome, Outcome::NotWritten);
@@ -123,7 +87,7 @@ TEST(PendingChanges, AFailedSaveOrDeleteIsWrittenOnceWhateverComesBetween) {
             c.between(scene, ops);
             EXPECT_EQ(scene.model.PendingCount(), 1);
 
-            ops.full = false;
+            ops.Heal();
             const Form1Model::Result next = scene.fields.Save("Zwei", "v", "q");
             ASSERT_EQ(next.outcome, Outcome::Done) << next.message;
             EXPECT_FALSE(scene.model.Unwritten());
@@ -149,7 +113,7 @@ TEST(PendingChanges, AnotherUserSeesAPendingEntryAsTheFileWouldShowIt) {
     Faults ops;
     Scene scene(ops);
     scene.Unlock(Stored);
-    ops.full = true;
+    FillDisk(ops);
     ASSERT_EQ(scene.fields.Save("Neu", "geheimer-Nutzer", "geheimes-Passwort").outcome,
               Outcome::NotWritten);
     ChangeUserAndUnlock(scene, "xyz");
@@ -170,7 +134,7 @@ TEST(PendingChanges, AChangeOfUserWritesWhatIsPendingFirst) {
     Faults ops;
     Scene scene(ops);
     scene.Unlock(Stored);
-    ops.full = true;
+    FillDisk(ops);
     ASSERT_EQ(scene.fields.Save("Neu", "u", "p").outcome, Outcome::NotWritten);
     ASSERT_EQ(scene.model.DeleteEntry(0).outcome, Outcome::NotWritten);
     EXPECT_EQ(scene.model.LeaveQuestionText(),
@@ -184,7 +148,7 @@ TEST(PendingChanges, AChangeOfUserWritesWhatIsPendingFirst) {
     EXPECT_EQ(scene.model.PendingCount(), 2);
 
     // With room again, the next change of user writes them.
-    ops.full = false;
+    ops.Heal();
     scene.fields.TypeMaster("x");
     const Form1Model::Result written = scene.model.ChangeUser();
     EXPECT_EQ(written.outcome, Outcome::Done);
@@ -201,9 +165,9 @@ TEST(PendingChanges, ASaveOfNothingWritesWhatIsPending) {
     Faults ops;
     Scene scene(ops);
     scene.Unlock(Stored);
-    ops.full = true;
+    FillDisk(ops);
     ASSERT_EQ(scene.fields.Save("Neu", "u", "p").outcome, Outcome::NotWritten);
-    ops.full = false;
+    ops.Heal();
     const Form1Model::Result result = scene.model.SaveEntry("", "", "");
     EXPECT_EQ(result.outcome, Outcome::Done);
     EXPECT_EQ(ReadBytes(scene.path), Stored + Line("Neu", "u", "p", Key197));
@@ -229,11 +193,10 @@ TEST(PendingChanges, AStatusOrReadErrorInTheCheckIsNoChangeByAnotherProgram) {
         SCOPED_TRACE(c.what);
         Faults ops;
         Scene scene(ops);
-        ops.list = scene.path.string();
         scene.Unlock(Stored);
         ASSERT_EQ(scene.fields.Save("Eins", "u", "p").outcome, Outcome::Done);
-        ops.failingStatus = c.failingStatus;
-        ops.failingOpens = c.failingOpens;
+        ops.Fail(Call::PathStatus, EIO, scene.path.string(), 0, c.failingStatus);
+        ops.Fail(Call::OpenForReading, EIO, scene.path.string(), 0, c.failingOpens);
         const Form1Model::Result result = scene.fields.Save("Zwei", "u", "p");
         EXPECT_FALSE(result.reloaded);
         EXPECT_EQ(result.message.find("außerhalb"), std::string::npos) << result.message;
@@ -248,7 +211,7 @@ TEST(PendingChanges, AStatusOrReadErrorInTheCheckIsNoChangeByAnotherProgram) {
                       std::string::npos)
                 << result.message;
             EXPECT_EQ(scene.model.PendingCount(), 1);
-            ops.failingStatus = ops.failingOpens = 0;
+            ops.Heal();
             ASSERT_EQ(scene.fields.Save("Drei", "u", "p").outcome, Outcome::Done);
         }
         const std::string file = ReadBytes(scene.path);
@@ -290,7 +253,7 @@ TEST(PendingChanges, WithoutAnyLockThereIsNoSaveAndTheChangeStaysPending) {
     Faults ops;
     Scene scene(ops);
     scene.Unlock(Stored);
-    ops.noLock = true;
+    ops.Fail(Call::OpenLockFile, EACCES);  // no exclusion of any kind to be had
     const Form1Model::Result result = scene.fields.Save("Neu", "u", "p");
     EXPECT_EQ(result.outcome, Outcome::NotWritten);
     EXPECT_TRUE(result.message.starts_with("Die Liste konnte nicht gespeichert werden.\n" +
@@ -300,7 +263,7 @@ TEST(PendingChanges, WithoutAnyLockThereIsNoSaveAndTheChangeStaysPending) {
         << result.message;
     EXPECT_EQ(ReadBytes(scene.path), Stored);
     EXPECT_EQ(scene.model.PendingCount(), 1);
-    ops.noLock = false;
+    ops.Heal();
     EXPECT_TRUE(scene.model.WriteUnwritten());
     EXPECT_EQ(ReadBytes(scene.path), Stored + Line("Neu", "u", "p", Key197));
 }

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "CoreTestSupport.h"
-#include "ModelScene.h"
+#include "FakeFiles.h"
 #include "store/SaveLock.h"
 
 namespace fs = std::filesystem;
@@ -23,20 +23,12 @@ namespace {
 
 // No kernel locks, a private runtime directory of the test's own, and a
 // clock that waits take no time from.
-class NoLocks : public modelscene::FastClock {
-public:
-    explicit NoLocks(const fs::path& runtime) : m_runtime(runtime.string()) {}
-    int TryLock(int) override {
-        errno = ENOLCK;
-        return -1;
+struct NoLocks : FakeFiles {
+    explicit NoLocks(const fs::path& runtime) {
+        Fail(Call::TryLock, ENOLCK);
+        environment["XDG_RUNTIME_DIR"] = runtime.string();
+        fastClock = true;
     }
-    std::optional<std::string> Environment(const std::string& name) override {
-        if (name == "XDG_RUNTIME_DIR") return m_runtime;
-        return FileOps::Environment(name);
-    }
-
-private:
-    std::string m_runtime;
 };
 
 long DeadProcess() {

@@ -70,12 +70,8 @@ std::set<std::string> Lines(const std::string& text) {
 }
 
 // A file system without locks, as some network ones: every flock fails.
-class NoLocks : public FileOps {
-public:
-    int TryLock(int) override {
-        errno = ENOLCK;
-        return -1;
-    }
+struct NoLocks : FakeFiles {
+    NoLocks() { Fail(Call::TryLock, ENOLCK); }
 };
 
 }  // namespace

@@ -14,17 +14,6 @@
 
 namespace FaultFiles {
 
-TempDir::TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "riegelkammer-faults-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-    m_path = pattern;
-}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    fs::remove_all(m_path, ec);
-}
-
 SmallDisk::SmallDisk(const char* size) {
     const std::string options = std::string("size=") + size + ",mode=0700";
     m_mounted = ::mount("tmpfs", m_dir.Path().c_str(), "tmpfs", 0, options.c_str()) == 0;
@@ -37,20 +26,17 @@ SmallDisk::~SmallDisk() {
     if (m_mounted) ::umount2(m_dir.Path().c_str(), MNT_DETACH);
 }
 
-AsAccount::AsAccount(unsigned account) : m_account(account) {
+AsAccount::AsAccount(unsigned id) {
+    account = id;
+    environment["XDG_RUNTIME_DIR"] = m_runtime.Path().string();
     const fs::path folder = m_runtime.Path() / "riegelkammer";
     for (const fs::path& made : {m_runtime.Path(), folder}) {
         if (made == folder) {
             EXPECT_EQ(::mkdir(made.c_str(), 0700), 0);
         }
-        EXPECT_EQ(::chown(made.c_str(), account, static_cast<gid_t>(-1)), 0);
+        EXPECT_EQ(::chown(made.c_str(), id, static_cast<gid_t>(-1)), 0);
         EXPECT_EQ(::chmod(made.c_str(), 0700), 0);
     }
-}
-
-std::optional<std::string> AsAccount::Environment(const std::string& name) {
-    if (name == "XDG_RUNTIME_DIR") return m_runtime.Path().string();
-    return FileOps::Environment(name);
 }
 
 std::string ReadFile(const fs::path& path) {

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "FakeFiles.h"
+#include "TempDir.h"
 #include "cipher/Modul_Glo.h"
 #include "store/FileOps.h"
 #include "store/Modul_Reg.h"
@@ -15,18 +17,7 @@ namespace FaultFiles {
 
 namespace fs = std::filesystem;
 
-// A fresh directory below the system's temporary directory, removed on destruction.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const fs::path& Path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
+using ::TempDir;
 
 // A tmpfs of the given size ("64k") mounted on a fresh directory, so that a
 // save can run out of room; unmounted on destruction. Mounting needs root:
@@ -50,14 +41,11 @@ private:
 // The calls of this process seen as another account (root can make that
 // so): the files it makes are checked against that account, and it keeps
 // the lock of its saves in a private folder of that account's.
-class AsAccount : public FileOps {
+class AsAccount : public FakeFiles {
 public:
     explicit AsAccount(unsigned account);
-    unsigned AccountId() override { return m_account; }
-    std::optional<std::string> Environment(const std::string& name) override;
 
 private:
-    unsigned m_account;
     TempDir m_runtime;
 };
 

@@ -133,7 +133,7 @@ TEST(SpecialFiles, AListLargerThanOneGibIsNotLoaded) {
 // A list that keeps growing while it is read (another process appending
 // without end) is read up to the limit and no further.
 TEST(SpecialFiles, AListThatGrowsPastOneGibWhileReadIsNotLoaded) {
-    class Growing : public FileOps {
+    class Growing : public FakeFiles {
     public:
         std::uint64_t delivered = 0;
         long Read(int, char* data, std::size_t size) override {
