@@ -1,6 +1,6 @@
 #pragma once
 // Counts the bytes this binary has allocated through operator new, so that a
-// test can read the peak one call needed. Linking this file replaces the
+// test can read the peak one call needed. Linking AllocationHooks.cpp replaces the
 // global operator new and delete.
 
 #include <cstddef>

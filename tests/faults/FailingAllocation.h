@@ -1,6 +1,6 @@
 #pragma once
 // Makes one allocation through operator new fail, as when memory runs out.
-// Linking this file replaces the global operator new and delete.
+// Linking AllocationHooks.cpp replaces the global operator new and delete.
 
 namespace FailingAllocation {
 // The nth allocation from now on throws std::bad_alloc (n from 1); 0: none.
