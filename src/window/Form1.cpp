@@ -33,6 +33,7 @@
 #include "window/LineControl.h"
 #include "window/MessageBox.h"
 #include "window/Modul_Fun.h"
+#include "window/PasswordEvents.h"
 #include "window/PictureButton.h"
 #include "window/Pictures.h"
 #include "window/SymbolValidator.h"
@@ -168,6 +169,7 @@ Form1::Form1(std::filesystem::path listPath, FileOps& ops, QWidget* parent)
     Centre();
     setFont(WindowFont());
     LabelButtonAccessible::InstallFactory();
+    PasswordEvents::Install();
     {
         const ApplicationFontWhileMade windowFont(font());
         CreateControls();
