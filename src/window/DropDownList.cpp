@@ -1,11 +1,15 @@
 #include "window/DropDownList.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
+#include <QItemSelectionModel>
 
 #include "platform/User32.h"
 
 DropDownList::DropDownList(QWidget* parent) : QComboBox(parent) {
     setEditable(false);
+    // The user's choices only: refilling the list moves the current entry too.
+    connect(this, &QComboBox::activated, this, &DropDownList::TellChoice);
 }
 
 void DropDownList::showPopup() {
@@ -14,4 +18,21 @@ void DropDownList::showPopup() {
     const long wanted = platform::SendMessageA(this, platform::CB_GETDROPPEDWIDTH, 0, 0);
     if (popup != this->window() && popup->width() < wanted)
         popup->resize(static_cast<int>(wanted), popup->height());
+}
+
+// The chosen entry is marked selected in the list of entries, as an open
+// list marks it, and takes a screen reader's focus as it would there: Qt
+// tells of a changed choice in a closed list only by its value, which Orca
+// takes for a redundant notice and does not speak.
+void DropDownList::TellChoice(int row) {
+    if (row < 0 || !QAccessible::isActive()) return;
+    const QModelIndex chosen = model()->index(row, modelColumn(), rootModelIndex());
+    view()->selectionModel()->select(chosen, QItemSelectionModel::ClearAndSelect);
+    if (!hasFocus()) return;
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(view());
+    if (list == nullptr || list->tableInterface() == nullptr) return;
+    QAccessibleInterface* entry = list->tableInterface()->cellAt(row, modelColumn());
+    if (entry == nullptr) return;
+    QAccessibleEvent focus(entry, QAccessible::Focus);
+    QAccessible::updateAccessibility(&focus);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // A drop-down list without typing whose drop-down part is at least as wide
-// as the width set with CB_SETDROPPEDWIDTH.
+// as the width set with CB_SETDROPPEDWIDTH. An entry chosen from the keyboard
+// or with the mouse is told to a screen reader by its name.
 
 #include <QComboBox>
 
@@ -9,4 +10,7 @@ class DropDownList : public QComboBox {
 public:
     explicit DropDownList(QWidget* parent);
     void showPopup() override;
+
+private:
+    void TellChoice(int row);
 };

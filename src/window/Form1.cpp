@@ -286,6 +286,9 @@ void Form1::NameControls() {
         labelled[i].first->setAccessibleName(NameOf(*labelled[i].second));
     }
     m_text1->setAccessibleName(QStringLiteral("Hauptpasswort"));
+    // Their captions would name them as the new entry's fields are named.
+    m_text6->setAccessibleName(QStringLiteral("Benutzername des gewählten Eintrags"));
+    m_text2->setAccessibleName(QStringLiteral("Passwort des gewählten Eintrags"));
     m_command1->setAccessibleName(QStringLiteral("beenden"));
 }
 

@@ -1,5 +1,6 @@
 // What a screen reader is told, as the events reach the platform's bridge:
-// nothing typed into the master password field. The platform's accessibility is switched on as a
+// nothing typed into the master password field, and the name of every entry
+// chosen in the name list. The platform's accessibility is switched on as a
 // screen reader would, and a recorder stands where the bridge would: behind
 // the window's own filter, installed before the first window.
 
@@ -7,6 +8,7 @@
 #include <qpa/qplatformaccessibility.h>
 #include <qpa/qplatformintegration.h>
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
 #include <QTest>
@@ -68,6 +70,15 @@ QList<Told> EventsOf(const QObject* object) {
         if (told.object == object) of.append(told);
     }
     return of;
+}
+
+// The names that took a screen reader's focus since the last clear.
+QStringList FocusedNames() {
+    QStringList names;
+    for (const Told& told : Events()) {
+        if (told.type == QAccessible::Focus) names << told.name;
+    }
+    return names;
 }
 
 QAccessibleInterface* Accessible(QObject* object) {
@@ -165,6 +176,121 @@ private slots:
             if (event.type == QAccessible::TextInserted) told += event.text;
         }
         QCOMPARE(told, QStringLiteral("Neu"));
+    }
+
+    // An entry chosen from the keyboard or with the mouse takes a screen
+    // reader's focus by its name, selected in the list of entries, and is
+    // the name list's value and text; the list keeps its own name.
+    void choosingAnEntryTellsItsName_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("Down") << "Down"
+                              << "Mailserver";
+        QTest::newRow("End") << "End"
+                             << "Forum";
+        QTest::newRow("Down, Down, Up") << "Down Down Up"
+                                        << "Mailserver";
+        QTest::newRow("mouse") << "mouse"
+                               << "Bank";
+    }
+
+    void choosingAnEntryTellsItsName() {
+        QFETCH(QString, how);
+        QFETCH(QString, entry);
+        ListDir dir;
+        dir.Write(FixtureList());
+        FormDriver d(dir.Path());
+        QVERIFY(d.Unlock());
+        DropDownList* combo = d.Combo1();
+        QCOMPARE(QApplication::focusWidget(), combo);
+        Events().clear();
+        if (how == "mouse") {
+            d.Click(combo);
+            QAbstractItemView* view = combo->view();
+            QTRY_VERIFY(view->isVisible());
+            const QPoint bank = view->visualRect(view->model()->index(1, 0)).center();
+            QTest::mouseMove(view->viewport(), bank);
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, bank);
+            QTRY_VERIFY(!view->isVisible());
+        } else {
+            for (const QString& key : how.split(QLatin1Char(' ')))
+                d.Key(key == "Down" ? Qt::Key_Down : key == "Up" ? Qt::Key_Up : Qt::Key_End);
+        }
+        QCOMPARE(combo->currentText(), entry);
+
+        QVERIFY(!FocusedNames().isEmpty());
+        QCOMPARE(FocusedNames().back(), entry);
+        const Told& last = [] {
+            const Told* found = nullptr;
+            for (const Told& told : Events()) {
+                if (told.type == QAccessible::Focus) found = &told;
+            }
+            return *found;
+        }();
+        QCOMPARE(last.role, QAccessible::ListItem);
+        QVERIFY(last.selected);
+        // The keyboard stays in the list.
+        QCOMPARE(QApplication::focusWidget(), combo);
+
+        QAccessibleInterface* list = Accessible(combo);
+        QCOMPARE(list->role(), QAccessible::ComboBox);
+        QCOMPARE(list->text(QAccessible::Name), QStringLiteral("Programm aus der Liste wählen"));
+        QCOMPARE(list->text(QAccessible::Value), entry);
+        QAccessibleTextInterface* text = list->textInterface();
+        QVERIFY(text != nullptr);
+        QCOMPARE(text->characterCount(), entry.size());
+        QCOMPARE(text->text(0, -1), entry);
+        // The list of entries is its child, with the chosen one selected.
+        QCOMPARE(list->childCount(), 1);
+        QAccessibleInterface* entries = list->child(0);
+        QCOMPARE(entries->object(), combo->view());
+        QCOMPARE(list->indexOfChild(entries), 0);
+        QCOMPARE(entries->tableInterface()->selectedCellCount(), 1);
+        QCOMPARE(entries->tableInterface()->selectedCells().front()->text(QAccessible::Name),
+                 entry);
+
+        // The display fields read out what they show.
+        QVERIFY(!d.Text(6)->text().isEmpty());
+        for (QLineEdit* display : {d.Text(6), d.Text(2)}) {
+            QAccessibleInterface* field = Accessible(display);
+            QCOMPARE(field->text(QAccessible::Value), display->text());
+            QCOMPARE(field->textInterface()->text(0, field->textInterface()->characterCount()),
+                     display->text());
+        }
+    }
+
+    // Filling the list at an unlock or a save chooses nothing: no entry is
+    // told, and the list has no value.
+    void refillingTellsNoEntry() {
+        ListDir dir;
+        dir.Write(FixtureList());
+        FormDriver d(dir.Path());
+        QVERIFY(d.Unlock());
+        QCOMPARE(FocusedNames().filter(QStringLiteral("Mailserver")), QStringList());
+        QCOMPARE(Accessible(d.Combo1())->text(QAccessible::Value), QString());
+        QCOMPARE(Accessible(d.Combo1())->textInterface()->characterCount(), 0);
+
+        d.Click(d.Text(3));
+        d.Type(QStringLiteral("Neu"));
+        Events().clear();
+        d.Key(Qt::Key_S, Qt::AltModifier);
+        QCOMPARE(d.Names().size(), 4);
+        for (const QString& name : d.Names())
+            QVERIFY2(!FocusedNames().contains(name), qPrintable(name));
+    }
+
+    // A screen reader's press opens the list, as Qt's own box does.
+    void pressOpensTheList() {
+        ListDir dir;
+        dir.Write(FixtureList());
+        FormDriver d(dir.Path());
+        QVERIFY(d.Unlock());
+        QAccessibleActionInterface* actions = Accessible(d.Combo1())->actionInterface();
+        QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::showMenuAction()));
+        actions->doAction(QAccessibleActionInterface::showMenuAction());
+        QTRY_VERIFY(d.Combo1()->view()->isVisible());
+        actions->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_VERIFY(!d.Combo1()->view()->isVisible());
     }
 };
 

@@ -46,10 +46,10 @@ private slots:
                                << "Label10";
         QTest::newRow("Combo1") << "Combo1" << A::ComboBox << "Programm aus der Liste wählen"
                                 << "Label2";
-        QTest::newRow("Text6") << "Text6" << A::EditableText << "Benutzername"
+        QTest::newRow("Text6") << "Text6" << A::EditableText
+                               << "Benutzername des gewählten Eintrags"
                                << "Label7";
-        QTest::newRow("Text2") << "Text2" << A::EditableText
-                               << "Passwort des ausgewählten Programmes"
+        QTest::newRow("Text2") << "Text2" << A::EditableText << "Passwort des gewählten Eintrags"
                                << "Label3";
         QTest::newRow("Text3") << "Text3" << A::EditableText
                                << "Neues Programm in die Liste übertragen"
@@ -96,6 +96,24 @@ private slots:
             QVERIFY2(found, qPrintable(labelledBy));
         }
         QCOMPARE(Accessible(&d.form())->text(QAccessible::Name), QStringLiteral("Riegelkammer"));
+    }
+
+    // No two controls share a name, whatever is chosen in the list.
+    void distinctNames() {
+        ListDir dir;
+        dir.Write(FixtureList());
+        FormDriver d(dir.Path());
+        QVERIFY(d.Unlock());
+        d.Key(Qt::Key_Down);  // an entry chosen: the list has a value
+        QStringList names;
+        for (const char* control : {"Text1", "Combo1", "Text6", "Text2", "Text3", "Text4", "Text5",
+                                    "Command1", "Label8", "Label9", "Command2"}) {
+            QWidget* widget = d.form().findChild<QWidget*>(QLatin1String(control));
+            const QString name = Accessible(widget)->text(QAccessible::Name);
+            QVERIFY2(!name.isEmpty(), control);
+            QVERIFY2(!names.contains(name), qPrintable(name));
+            names << name;
+        }
     }
 
     // The label-buttons: push buttons with a press action and a shortcut,
