@@ -81,7 +81,7 @@ struct Caption {
 };
 
 constexpr Caption Label10{
-    "Label10", u"Bitte tragen Sie zuerst ihr Hauptpasswort ein:", 120, 360, 3255, 255};
+    "Label10", u"Bitte tragen Sie zuerst Ihr Hauptpasswort ein:", 120, 360, 3255, 255};
 constexpr Caption Label8{"Label8", u"Anwender wechseln", 5520, 360, 1575, 255};
 constexpr Caption Label2{"Label2", u"Programm aus der Liste wählen:", 120, 1200, 2535, 255};
 constexpr Caption Label7{"Label7", u"Benutzername:", 120, 1920, 3015, 255};

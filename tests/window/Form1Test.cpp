@@ -137,7 +137,7 @@ private slots:
         QTest::addColumn<QString>("text");
         // Twips / 15: left, top, width, height in pixels.
         QTest::newRow("Label10") << "Label10" << QRect(8, 24, 217, 17)
-                                 << "Bitte tragen Sie zuerst ihr Hauptpasswort ein:";
+                                 << "Bitte tragen Sie zuerst Ihr Hauptpasswort ein:";
         QTest::newRow("Text1") << "Text1" << QRect(232, 24, 129, 19) << "";
         QTest::newRow("Label8") << "Label8" << QRect(368, 24, 105, 17) << "Anwender wechseln";
         QTest::newRow("Line1") << "Line1" << QRect(8, 56, 464, 1) << "";

@@ -67,7 +67,7 @@ private slots:
         QTest::newRow("Command2") << "Command2" << A::Button << "Eintrag speichern"
                                   << "";
         QTest::newRow("Label10") << "Label10" << A::StaticText
-                                 << "Bitte tragen Sie zuerst ihr Hauptpasswort ein:"
+                                 << "Bitte tragen Sie zuerst Ihr Hauptpasswort ein:"
                                  << "";
         QTest::newRow("Label7") << "Label7" << A::StaticText << "Benutzername:"
                                 << "";
