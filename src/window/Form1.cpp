@@ -13,6 +13,7 @@
 #include <QProxyStyle>
 #include <QRegion>
 #include <QScreen>
+#include <QShortcut>
 #include <algorithm>
 #include <array>
 #include <initializer_list>
@@ -51,6 +52,18 @@ const QString Form1::ListFullMessage = FromUtf8(Form1Model::ListFullMessage);
 const QString Form1::DeleteQuestion = QStringLiteral("Soll der Eintrag wirklich gelöscht werden ?");
 
 namespace {
+
+// What the program is, and what keeps the list from others: the F1 box.
+const QString About = QStringLiteral(
+    "Riegelkammer " RIEGELKAMMER_VERSION
+    "\n"
+    "Bewahrt die Zugangsdaten anderer Programme auf.\n\n"
+    "Die Einträge sind nur durch eine Ersetzung von Zeichen vor einem flüchtigen Blick "
+    "verborgen: Wer die Listendatei hat, kann jeden Eintrag in Sekunden lesen, auch ohne "
+    "das Hauptpasswort. Die Liste schützen allein die Rechte der Datei (0600 in einem Ordner "
+    "mit 0700: nur Ihr Benutzerkonto darf sie lesen) und eine verschlüsselte Festplatte oder "
+    "ein verschlüsselter Benutzerordner. Verwenden Sie eines von beiden.\n\n"
+    "Freie Software unter der MIT-Lizenz.");
 
 const QString EntryTip = QStringLiteral(
     "Tritt ein Schreibfehler auf, löschen Sie das ganze Wort und beginnen Sie erneut.");
@@ -264,6 +277,8 @@ void Form1::CreateControls() {
     m_command2->SetShortcut(QKeySequence(Qt::ALT | Qt::Key_S));
     m_label9->SetShortcut(QKeySequence(Qt::ALT | Qt::Key_L));
     m_label8->SetShortcut(QKeySequence(Qt::ALT | Qt::Key_A));
+    // F1 from anywhere in the window; the key reaches no field.
+    new QShortcut(QKeySequence(Qt::Key_F1), this, this, &Form1::ShowAbout, Qt::WindowShortcut);
 
     connect(m_combo1, &QComboBox::activated, this, &Form1::ShowEntry);
     connect(m_command2, &LabelButton::Clicked, this, &Form1::SaveEntry);
@@ -478,6 +493,10 @@ void Form1::ChangeUser() {
     m_combo1->setCurrentIndex(-1);
     Empty(m_text2);
     Empty(m_text6);
+}
+
+void Form1::ShowAbout() {
+    MessageBox::Inform(this, About);
 }
 
 void Form1::Exit() {

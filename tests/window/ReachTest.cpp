@@ -1,7 +1,7 @@
 // Every command reachable without the mouse and every control known to a
 // screen reader: accessible names and roles, the label-buttons' press
-// action, Alt+S/L/A, the keyboard back where it was after a message box,
-// and Qt's own texts in German.
+// action, Alt+S/L/A, F1, the keyboard back where it was after a message
+// box, and Qt's own texts in German.
 
 #include <QAccessible>
 #include <QApplication>
@@ -266,6 +266,52 @@ private slots:
         QVERIFY(d.Unlock());
         QCOMPARE(d.Names(), (QStringList{QStringLiteral("Bank"), QStringLiteral("Forum"),
                                          QStringLiteral("Neu")}));
+    }
+
+    // F1 anywhere shows what the program is, its version and licence, and
+    // what protects the list, in an information box; the key adds nothing
+    // to the master password and the keyboard comes back where it was.
+    void aboutBoxOnF1_data() {
+        QTest::addColumn<int>("field");  // 1: the master password; 0: the name list
+        QTest::newRow("in the master password") << 1;
+        QTest::newRow("in the name list") << 0;
+    }
+
+    void aboutBoxOnF1() {
+        QFETCH(int, field);
+        MessageBox::SetScripted(false);
+        ListDir dir;
+        dir.Write(FixtureList());
+        FormDriver d(dir.Path());
+        QWidget* expected = d.Text(1);
+        d.Type(QStringLiteral("ab"));
+        if (field == 0) {
+            QVERIFY(d.Unlock(QStringLiteral("c")));
+            expected = d.Combo1();
+        }
+        QCOMPARE(QApplication::focusWidget(), expected);
+        SeenBox box;
+        AnswerNextBox(box, Qt::Key_Return);
+        d.Key(Qt::Key_F1);
+        QVERIFY(box.seen);
+        QCOMPARE(box.icon, QMessageBox::Information);
+        QCOMPARE(box.title, QStringLiteral("Riegelkammer"));
+        QCOMPARE(box.buttons, QStringList{QStringLiteral("OK")});
+        for (const char* part :
+             {"Riegelkammer " RIEGELKAMMER_VERSION, "MIT-Lizenz", "Ersetzung von Zeichen",
+              "in Sekunden lesen, auch ohne das Hauptpasswort", "0600", "0700",
+              "verschlüsselte Festplatte", "Verwenden Sie"})
+            QVERIFY2(box.text.contains(QString::fromUtf8(part)), part);
+        QCOMPARE(box.role, QAccessible::AlertMessage);
+        QVERIFY(box.description.contains(QStringLiteral("MIT-Lizenz")));
+
+        QTRY_COMPARE(QApplication::activeWindow(), &d.form());
+        QCOMPARE(QApplication::focusWidget(), expected);
+        if (field == 1) {
+            // The key of "ab" and "c" only: the fixture's names.
+            QVERIFY(d.Unlock(QStringLiteral("c")));
+        }
+        QCOMPARE(d.Names(), FixtureNames);
     }
 
     // The real boxes, answered from the keyboard; no window manager gives
