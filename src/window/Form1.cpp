@@ -468,6 +468,11 @@ void Form1::SaveEntry() {
         for (QLineEdit* field : {m_text3, m_text4, m_text5}) Empty(field);
     }
     ShowMessage(result.message);
+    // Ready for the next entry; a master password being typed keeps the keyboard.
+    if ((result.outcome == Form1Model::Result::Outcome::Done ||
+         result.outcome == Form1Model::Result::Outcome::NotWritten) &&
+        IsUnlocked())
+        m_text3->setFocus(Qt::OtherFocusReason);
 }
 
 void Form1::DeleteEntry() {

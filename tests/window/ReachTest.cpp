@@ -1,7 +1,7 @@
 // Every command reachable without the mouse and every control known to a
 // screen reader: accessible names and roles, the label-buttons' press
-// action, Alt+S/L/A, F1, the keyboard back where it was after a message
-// box, and Qt's own texts in German.
+// action, Alt+S/L/A, F1, the keyboard after a save and after a message box,
+// and Qt's own texts in German.
 
 #include <QAccessible>
 #include <QApplication>
@@ -240,7 +240,7 @@ private slots:
         QCOMPARE(d.Names(), FixtureNames + QStringList{QStringLiteral("Neu")});
         QCOMPARE(dir.Read(), stored + Line("Neu", "nutzer", "geheim", FixtureKey));
         for (int n : {3, 4, 5}) QVERIFY(d.Text(n)->text().isEmpty());
-        QCOMPARE(QApplication::focusWidget(), d.Text(5));
+        QCOMPARE(QApplication::focusWidget(), d.Text(3));
 
         // Alt+L from the list deletes the chosen entry, after its question.
         d.Combo1()->setFocus();
@@ -266,6 +266,62 @@ private slots:
         QVERIFY(d.Unlock());
         QCOMPARE(d.Names(), (QStringList{QStringLiteral("Bank"), QStringLiteral("Forum"),
                                          QStringLiteral("Neu")}));
+    }
+
+    // A saved entry leaves the keyboard in "Neues Programm" for the next
+    // one, however it was saved; a refused one leaves it where it was, and
+    // a master password being typed keeps it.
+    void focusAfterSave_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("focusAfter");  // 1, 3 or 5: that field
+        QTest::newRow("Alt+S from the password") << "Alt+S"
+                                                 << "Neu" << 3;
+        QTest::newRow("a click from the password") << "click"
+                                                   << "Neu" << 3;
+        QTest::newRow("a screen reader's press") << "press"
+                                                 << "Neu" << 3;
+        QTest::newRow("refused: no program name") << "Alt+S"
+                                                  << "" << 5;
+        QTest::newRow("while a new master password is typed") << "changed user"
+                                                              << "Neu" << 1;
+    }
+
+    void focusAfterSave() {
+        QFETCH(QString, how);
+        QFETCH(QString, name);
+        QFETCH(int, focusAfter);
+        ListDir dir;
+        dir.Write(FixtureList());
+        FormDriver d(dir.Path());
+        QVERIFY(d.Unlock());
+        d.Click(d.Text(3));
+        d.Type(name);
+        d.Key(Qt::Key_Tab);
+        d.Type(QStringLiteral("nutzer"));
+        d.Key(Qt::Key_Tab);
+        d.Type(QStringLiteral("geheim"));
+        QCOMPARE(QApplication::focusWidget(), d.Text(5));
+        if (how == "changed user") {
+            d.Key(Qt::Key_A, Qt::AltModifier);
+            d.Type(QStringLiteral("ab"));
+        }
+        if (how == "click")
+            d.Click(d.Button("Command2"));
+        else if (how == "press")
+            Accessible(d.Button("Command2"))
+                ->actionInterface()
+                ->doAction(QAccessibleActionInterface::pressAction());
+        else
+            d.Key(Qt::Key_S, Qt::AltModifier);
+        const bool saved = !name.isEmpty();
+        QTRY_COMPARE(d.Names().size(), saved ? 4 : 3);
+        QCOMPARE(QApplication::focusWidget(), d.Text(focusAfter));
+        QCOMPARE(d.Text(5)->text().isEmpty(), saved);  // a refused entry stays
+        if (how == "changed user") {
+            QVERIFY(!d.form().IsUnlocked());
+            QCOMPARE(d.Text(1)->text(), QStringLiteral("ab"));
+        }
     }
 
     // F1 anywhere shows what the program is, its version and licence, and
