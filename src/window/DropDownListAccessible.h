@@ -3,8 +3,8 @@
 // whose value is the chosen entry's name, with the list of entries as its
 // child, as Qt's own combo box has it. The chosen name is also the box's
 // read-only text: Qt 6.4 gives a combo box no selection interface on
-// AT-SPI, and without one a screen reader (Orca) finds the value of a
-// closed list in its text only, and read the list on focus without it.
+// AT-SPI, and without one a screen reader (Orca) looks for the value of a
+// closed list in its text only; it read the list on focus without a value.
 
 #include <QAccessibleTextInterface>
 #include <QAccessibleWidget>
