@@ -29,7 +29,7 @@ public:
             e->setGeometry(x, y, 169, 19);
             return e;
         };
-        label(8, 24, 217, "Bitte tragen Sie zuerst ihr Hauptpasswort ein:");
+        label(8, 24, 217, "Bitte tragen Sie zuerst Ihr Hauptpasswort ein:");
         edit(232, 24)->setEchoMode(QLineEdit::Password);
         label(368, 24, 105, "Anwender wechseln");
         auto* line = new QFrame(this);

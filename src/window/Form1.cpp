@@ -13,6 +13,7 @@
 #include <QProxyStyle>
 #include <QRegion>
 #include <QScreen>
+#include <QShortcut>
 #include <algorithm>
 #include <array>
 #include <initializer_list>
@@ -33,6 +34,7 @@
 #include "window/LineControl.h"
 #include "window/MessageBox.h"
 #include "window/Modul_Fun.h"
+#include "window/PasswordEvents.h"
 #include "window/PictureButton.h"
 #include "window/Pictures.h"
 #include "window/SymbolValidator.h"
@@ -50,6 +52,18 @@ const QString Form1::ListFullMessage = FromUtf8(Form1Model::ListFullMessage);
 const QString Form1::DeleteQuestion = QStringLiteral("Soll der Eintrag wirklich gelöscht werden ?");
 
 namespace {
+
+// What the program is, and what keeps the list from others: the F1 box.
+const QString About = QStringLiteral(
+    "Riegelkammer " RIEGELKAMMER_VERSION
+    "\n"
+    "Bewahrt die Zugangsdaten anderer Programme auf.\n\n"
+    "Die Einträge sind nur durch eine Ersetzung von Zeichen vor einem flüchtigen Blick "
+    "verborgen: Wer die Listendatei hat, kann jeden Eintrag in Sekunden lesen, auch ohne "
+    "das Hauptpasswort. Die Liste schützen allein die Rechte der Datei (0600 in einem Ordner "
+    "mit 0700: nur Ihr Benutzerkonto darf sie lesen) und eine verschlüsselte Festplatte oder "
+    "ein verschlüsselter Benutzerordner. Verwenden Sie eines von beiden.\n\n"
+    "Freie Software unter der MIT-Lizenz.");
 
 const QString EntryTip = QStringLiteral(
     "Tritt ein Schreibfehler auf, löschen Sie das ganze Wort und beginnen Sie erneut.");
@@ -212,6 +226,7 @@ Form1::Form1(std::filesystem::path listPath, FileOps& ops, QWidget* parent)
     Centre();
     setFont(WindowFont());
     LabelButtonAccessible::InstallFactory();
+    PasswordEvents::Install();
     {
         const ApplicationFontWhileMade windowFont(font());
         CreateControls();
@@ -306,6 +321,8 @@ void Form1::CreateControls() {
     m_command2->SetShortcut(QKeySequence(Qt::ALT | Qt::Key_S));
     m_label9->SetShortcut(QKeySequence(Qt::ALT | Qt::Key_L));
     m_label8->SetShortcut(QKeySequence(Qt::ALT | Qt::Key_A));
+    // F1 from anywhere in the window; the key reaches no field.
+    new QShortcut(QKeySequence(Qt::Key_F1), this, this, &Form1::ShowAbout, Qt::WindowShortcut);
 
     connect(m_combo1, &QComboBox::activated, this, &Form1::ShowEntry);
     connect(m_command2, &LabelButton::Clicked, this, &Form1::SaveEntry);
@@ -328,6 +345,9 @@ void Form1::NameControls() {
         labelled[i].first->setAccessibleName(NameOf(*labelled[i].second));
     }
     m_text1->setAccessibleName(QStringLiteral("Hauptpasswort"));
+    // Their captions would name them as the new entry's fields are named.
+    m_text6->setAccessibleName(QStringLiteral("Benutzername des gewählten Eintrags"));
+    m_text2->setAccessibleName(QStringLiteral("Passwort des gewählten Eintrags"));
     m_command1->setAccessibleName(QStringLiteral("beenden"));
 }
 
@@ -483,6 +503,11 @@ void Form1::SaveEntry() {
         for (QLineEdit* field : {m_text3, m_text4, m_text5}) Empty(field);
     }
     Tell(result);
+    // Ready for the next entry; a master password being typed keeps the keyboard.
+    if ((result.outcome == Form1Model::Result::Outcome::Done ||
+         result.outcome == Form1Model::Result::Outcome::NotWritten) &&
+        IsUnlocked())
+        m_text3->setFocus(Qt::OtherFocusReason);
 }
 
 void Form1::DeleteEntry() {
@@ -516,6 +541,10 @@ void Form1::ChangeUser() {
     Empty(m_text2);
     Empty(m_text6);
     Tell(result);
+}
+
+void Form1::ShowAbout() {
+    MessageBox::Inform(this, About);
 }
 
 void Form1::Exit() {

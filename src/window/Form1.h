@@ -97,6 +97,8 @@ private:
     void SaveEntry();
     void DeleteEntry();
     void ChangeUser();
+    // The version, the licence and what protects the list: F1.
+    void ShowAbout();
     void Exit();
     bool MayLeave();
     void FillNameList();

@@ -2,6 +2,8 @@
 
 #include <QMetaObject>
 
+#include "window/DropDownList.h"
+#include "window/DropDownListAccessible.h"
 #include "window/LabelButton.h"
 #include "window/LineControl.h"
 
@@ -51,6 +53,7 @@ namespace {
 
 QAccessibleInterface* Factory(const QString&, QObject* object) {
     if (auto* button = qobject_cast<LabelButton*>(object)) return new LabelButtonAccessible(button);
+    if (auto* list = qobject_cast<DropDownList*>(object)) return new DropDownListAccessible(list);
     if (auto* line = qobject_cast<LineControl*>(object))
         return new QAccessibleWidget(line, QAccessible::Separator);
     return nullptr;

@@ -16,8 +16,9 @@ public:
     void doAction(const QString& actionName) override;
     QStringList keyBindingsForAction(const QString& actionName) const override;
 
-    // Installs the factory that gives every label-button this interface and
-    // the window's line the role of a separator; once per run.
+    // Installs the factory that gives every label-button this interface, the
+    // name list its own (DropDownListAccessible) and the window's line the
+    // role of a separator; once per run.
     static void InstallFactory();
 
 private:

@@ -1,7 +1,7 @@
 // What the window paints can be read: every caption and every field's text
 // against its own background, measured in the painted pixels, with the
-// default palette and with a dark one; and captions at their normal width
-// wherever they fit.
+// default palette and with a dark one; captions at their normal width
+// wherever they fit; and a focus frame on the name list that can be seen.
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -279,6 +279,74 @@ private slots:
         QVERIFY(someNarrowed);  // the window font is wider than the rectangles were made for
         auto* label7 = form.findChild<CaptionLabel*>(QStringLiteral("Label7"));
         QCOMPARE(label7->Narrowing(), 1.0);
+    }
+
+    // The name list with the focus shows a frame all round, inside the box:
+    // its pixels differ by 3:1 from what they show without the focus and
+    // from the face beside them. Nothing else in the window changes.
+    void focusFrameOnTheNameList_data() {
+        QTest::addColumn<Theme>("theme");
+        QTest::newRow("default palette") << Theme::Default;
+        QTest::newRow("dark palette") << Theme::Dark;
+    }
+
+    void focusFrameOnTheNameList() {
+        QFETCH(Theme, theme);
+        if (theme == Theme::Dark) QApplication::setPalette(DarkPalette());
+        ListDir dir;
+        dir.Write(FixtureList());
+        FormDriver d(dir.Path());
+        QVERIFY(d.Unlock());
+        d.Key(Qt::Key_Down);  // an entry chosen: its name in the box
+        QWidget* list = d.Combo1();
+        QCOMPARE(QApplication::focusWidget(), list);
+        QCOMPARE(list->geometry(), QRect(120 / 15, 1440 / 15, 2535 / 15, 315 / 15));
+        d.form().repaint();
+        const QImage focused = d.form().grab().toImage();
+        d.Click(d.Text(3));
+        QCOMPARE(QApplication::focusWidget(), d.Text(3));
+        d.form().repaint();
+        const QImage unfocused = d.form().grab().toImage();
+
+        const QRect box = list->geometry();
+        int moved = 0;
+        for (int y = 0; y < focused.height(); ++y)
+            for (int x = 0; x < focused.width(); ++x) {
+                const QPoint at(x, y);
+                if (box.contains(at) || d.Text(3)->geometry().contains(at)) continue;
+                if (focused.pixel(at) != unfocused.pixel(at)) ++moved;
+            }
+        QCOMPARE(moved, 0);
+
+        const QColor face(CommonColour(focused, box.adjusted(5, 5, -5, -5)));
+        constexpr double Seen = 3.0;
+        auto stands = [&](int x, int y) {
+            const QColor pixel(focused.pixel(box.left() + x, box.top() + y));
+            return ContrastRatio(pixel, QColor(unfocused.pixel(box.left() + x, box.top() + y))) >=
+                       Seen &&
+                   ContrastRatio(pixel, face) >= Seen;
+        };
+        constexpr int Band = 4;  // how far in from the edge the frame is looked for
+        QStringList gaps;
+        for (int x = Band; x < box.width() - Band; ++x) {
+            bool top = false;
+            bool bottom = false;
+            for (int y = 0; y < Band; ++y) {
+                top = top || stands(x, y);
+                bottom = bottom || stands(x, box.height() - 1 - y);
+            }
+            if (!top || !bottom) gaps << QStringLiteral("column %1").arg(x);
+        }
+        for (int y = Band; y < box.height() - Band; ++y) {
+            bool left = false;
+            bool right = false;
+            for (int x = 0; x < Band; ++x) {
+                left = left || stands(x, y);
+                right = right || stands(box.width() - 1 - x, y);
+            }
+            if (!left || !right) gaps << QStringLiteral("row %1").arg(y);
+        }
+        QVERIFY2(gaps.isEmpty(), qPrintable(gaps.join(QStringLiteral(", "))));
     }
 
     void contrastRatio_data() {

@@ -1,6 +1,6 @@
 // Every command reachable without the mouse and every control known to a
 // screen reader: accessible names and roles, the label-buttons' press
-// action, Alt+S/L/A, the keyboard back where it was after a message box,
+// action, Alt+S/L/A, F1, the keyboard after a save and after a message box,
 // and Qt's own texts in German.
 
 #include <QAccessible>
@@ -46,10 +46,10 @@ private slots:
                                << "Label10";
         QTest::newRow("Combo1") << "Combo1" << A::ComboBox << "Programm aus der Liste wählen"
                                 << "Label2";
-        QTest::newRow("Text6") << "Text6" << A::EditableText << "Benutzername"
+        QTest::newRow("Text6") << "Text6" << A::EditableText
+                               << "Benutzername des gewählten Eintrags"
                                << "Label7";
-        QTest::newRow("Text2") << "Text2" << A::EditableText
-                               << "Passwort des ausgewählten Programmes"
+        QTest::newRow("Text2") << "Text2" << A::EditableText << "Passwort des gewählten Eintrags"
                                << "Label3";
         QTest::newRow("Text3") << "Text3" << A::EditableText
                                << "Neues Programm in die Liste übertragen"
@@ -96,6 +96,24 @@ private slots:
             QVERIFY2(found, qPrintable(labelledBy));
         }
         QCOMPARE(Accessible(&d.form())->text(QAccessible::Name), QStringLiteral("Riegelkammer"));
+    }
+
+    // No two controls share a name, whatever is chosen in the list.
+    void distinctNames() {
+        ListDir dir;
+        dir.Write(FixtureList());
+        FormDriver d(dir.Path());
+        QVERIFY(d.Unlock());
+        d.Key(Qt::Key_Down);  // an entry chosen: the list has a value
+        QStringList names;
+        for (const char* control : {"Text1", "Combo1", "Text6", "Text2", "Text3", "Text4", "Text5",
+                                    "Command1", "Label8", "Label9", "Command2"}) {
+            QWidget* widget = d.form().findChild<QWidget*>(QLatin1String(control));
+            const QString name = Accessible(widget)->text(QAccessible::Name);
+            QVERIFY2(!name.isEmpty(), control);
+            QVERIFY2(!names.contains(name), qPrintable(name));
+            names << name;
+        }
     }
 
     // The label-buttons: push buttons with a press action and a shortcut,
@@ -222,7 +240,7 @@ private slots:
         QCOMPARE(d.Names(), FixtureNames + QStringList{QStringLiteral("Neu")});
         QCOMPARE(dir.Read(), stored + Line("Neu", "nutzer", "geheim", FixtureKey));
         for (int n : {3, 4, 5}) QVERIFY(d.Text(n)->text().isEmpty());
-        QCOMPARE(QApplication::focusWidget(), d.Text(5));
+        QCOMPARE(QApplication::focusWidget(), d.Text(3));
 
         // Alt+L from the list deletes the chosen entry, after its question.
         d.Combo1()->setFocus();
@@ -248,6 +266,108 @@ private slots:
         QVERIFY(d.Unlock());
         QCOMPARE(d.Names(), (QStringList{QStringLiteral("Bank"), QStringLiteral("Forum"),
                                          QStringLiteral("Neu")}));
+    }
+
+    // A saved entry leaves the keyboard in "Neues Programm" for the next
+    // one, however it was saved; a refused one leaves it where it was, and
+    // a master password being typed keeps it.
+    void focusAfterSave_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("focusAfter");  // 1, 3 or 5: that field
+        QTest::newRow("Alt+S from the password") << "Alt+S"
+                                                 << "Neu" << 3;
+        QTest::newRow("a click from the password") << "click"
+                                                   << "Neu" << 3;
+        QTest::newRow("a screen reader's press") << "press"
+                                                 << "Neu" << 3;
+        QTest::newRow("refused: no program name") << "Alt+S"
+                                                  << "" << 5;
+        QTest::newRow("while a new master password is typed") << "changed user"
+                                                              << "Neu" << 1;
+    }
+
+    void focusAfterSave() {
+        QFETCH(QString, how);
+        QFETCH(QString, name);
+        QFETCH(int, focusAfter);
+        ListDir dir;
+        dir.Write(FixtureList());
+        FormDriver d(dir.Path());
+        QVERIFY(d.Unlock());
+        d.Click(d.Text(3));
+        d.Type(name);
+        d.Key(Qt::Key_Tab);
+        d.Type(QStringLiteral("nutzer"));
+        d.Key(Qt::Key_Tab);
+        d.Type(QStringLiteral("geheim"));
+        QCOMPARE(QApplication::focusWidget(), d.Text(5));
+        if (how == "changed user") {
+            d.Key(Qt::Key_A, Qt::AltModifier);
+            d.Type(QStringLiteral("ab"));
+        }
+        if (how == "click")
+            d.Click(d.Button("Command2"));
+        else if (how == "press")
+            Accessible(d.Button("Command2"))
+                ->actionInterface()
+                ->doAction(QAccessibleActionInterface::pressAction());
+        else
+            d.Key(Qt::Key_S, Qt::AltModifier);
+        const bool saved = !name.isEmpty();
+        QTRY_COMPARE(d.Names().size(), saved ? 4 : 3);
+        QCOMPARE(QApplication::focusWidget(), d.Text(focusAfter));
+        QCOMPARE(d.Text(5)->text().isEmpty(), saved);  // a refused entry stays
+        if (how == "changed user") {
+            QVERIFY(!d.form().IsUnlocked());
+            QCOMPARE(d.Text(1)->text(), QStringLiteral("ab"));
+        }
+    }
+
+    // F1 anywhere shows what the program is, its version and licence, and
+    // what protects the list, in an information box; the key adds nothing
+    // to the master password and the keyboard comes back where it was.
+    void aboutBoxOnF1_data() {
+        QTest::addColumn<int>("field");  // 1: the master password; 0: the name list
+        QTest::newRow("in the master password") << 1;
+        QTest::newRow("in the name list") << 0;
+    }
+
+    void aboutBoxOnF1() {
+        QFETCH(int, field);
+        MessageBox::SetScripted(false);
+        ListDir dir;
+        dir.Write(FixtureList());
+        FormDriver d(dir.Path());
+        QWidget* expected = d.Text(1);
+        d.Type(QStringLiteral("ab"));
+        if (field == 0) {
+            QVERIFY(d.Unlock(QStringLiteral("c")));
+            expected = d.Combo1();
+        }
+        QCOMPARE(QApplication::focusWidget(), expected);
+        SeenBox box;
+        AnswerNextBox(box, Qt::Key_Return);
+        d.Key(Qt::Key_F1);
+        QVERIFY(box.seen);
+        QCOMPARE(box.icon, QMessageBox::Information);
+        QCOMPARE(box.title, QStringLiteral("Riegelkammer"));
+        QCOMPARE(box.buttons, QStringList{QStringLiteral("OK")});
+        for (const char* part :
+             {"Riegelkammer " RIEGELKAMMER_VERSION, "MIT-Lizenz", "Ersetzung von Zeichen",
+              "in Sekunden lesen, auch ohne das Hauptpasswort", "0600", "0700",
+              "verschlüsselte Festplatte", "Verwenden Sie"})
+            QVERIFY2(box.text.contains(QString::fromUtf8(part)), part);
+        QCOMPARE(box.role, QAccessible::AlertMessage);
+        QVERIFY(box.description.contains(QStringLiteral("MIT-Lizenz")));
+
+        QTRY_COMPARE(QApplication::activeWindow(), &d.form());
+        QCOMPARE(QApplication::focusWidget(), expected);
+        if (field == 1) {
+            // The key of "ab" and "c" only: the fixture's names.
+            QVERIFY(d.Unlock(QStringLiteral("c")));
+        }
+        QCOMPARE(d.Names(), FixtureNames);
     }
 
     // The real boxes, answered from the keyboard; no window manager gives
