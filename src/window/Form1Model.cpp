@@ -9,8 +9,8 @@ Form1Model::Form1Model(std::filesystem::path listPath, FileOps& ops)
 
 Form1Model::~Form1Model() = default;
 
-Form1Model::KeyResult Form1Model::KeyPress(EditField field, std::optional<int> code,
-                                           bool fieldHadText) {
+Form1Model::KeyResult Form1Model::PressKey(EditField field, std::optional<int> code,
+                                           bool fieldHadText, MasterKey* key) {
     KeyResult result;
     // A character without a code is refused like one outside the set.
     const KeyVerdict verdict = CheckKey(field, code.value_or(-1));
@@ -28,8 +28,7 @@ Form1Model::KeyResult Form1Model::KeyPress(EditField field, std::optional<int> c
             break;
     }
     // A suppressed key still reaches the sum, as 0.
-    if (field == EditField::Text1 &&
-        m_masterKey.OnKeyPress(passed, fieldHadText) == MasterKey::Press::TooLong) {
+    if (key != nullptr && key->OnKeyPress(passed, fieldHadText) == MasterKey::Press::TooLong) {
         result.message = TooLongMessage;
         passed = 0;
     }
@@ -56,6 +55,7 @@ Form1Model::Result Form1Model::Unlock(const ListFile::Pump& pump) {
     m_loadFailure.clear();
     m_unwritten = false;  // the tables hold what the file holds
     m_tablesKey = m_masterKey.Value();
+    m_listMissing = loaded.missing;
     m_state = State::Unlocked;
     Result unlocked{Result::Outcome::Done, {}};
     // The lines from there on are kept and written back unchanged; without a
@@ -155,6 +155,7 @@ Form1Model::Result Form1Model::Applied(PendingChange& change) {
                 say(FileFailure(RewriteFailedMessage, applied.reason, applied.refusal), '\n');
             } else {
                 result.outcome = Result::Outcome::Done;
+                m_listMissing = false;
                 // The file holds the change; only the directory sync that
                 // makes the rename survive a power loss failed.
                 if (!applied.durable) say(FileFailure(NotDurableMessage, applied.reason), '\n');

@@ -96,7 +96,13 @@ public:
     // A character key pressed in field, before it is inserted. code is its
     // Windows-1252 code, or nothing for a character that has none.
     // fieldHadText: whether the field held text before the key.
-    KeyResult KeyPress(EditField field, std::optional<int> code, bool fieldHadText);
+    KeyResult KeyPress(EditField field, std::optional<int> code, bool fieldHadText) {
+        return PressKey(field, code, fieldHadText,
+                        field == EditField::Text1 ? &m_masterKey : nullptr);
+    }
+    // The same for a field whose keys are summed into key (nullptr: none).
+    static KeyResult PressKey(EditField field, std::optional<int> code, bool fieldHadText,
+                              MasterKey* key);
     // The text of a new-entry field (column 0 program name, 1 user name,
     // 2 password) after a key was released or the text changed otherwise.
     void NewEntryTextChanged(int column, std::string_view text);
@@ -123,6 +129,9 @@ public:
     // nothing is left unwritten.
     bool WriteUnwritten();
 
+    // The last unlock found no list file, and no save has written one since.
+    bool ListMissing() const { return m_listMissing; }
+
     // The program names for the list, in row order: the list index is the row.
     std::vector<std::string_view> Names() const;
 
@@ -142,4 +151,5 @@ private:
     int m_tablesKey = 0;        // the key the tables were read with
     std::string m_loadFailure;  // why the last load failed; empty after a good one
     bool m_unwritten = false;
+    bool m_listMissing = false;
 };
