@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QTest>
@@ -33,6 +34,29 @@ QByteArray ListDir::Read() const {
     QFile file(Path());
     if (!file.open(QIODevice::ReadOnly)) return {};
     return file.readAll();
+}
+
+SettingsFile::SettingsFile(const QByteArray& content)
+    : m_before(qgetenv("XDG_CONFIG_HOME")), m_wasSet(qEnvironmentVariableIsSet("XDG_CONFIG_HOME")) {
+    if (!m_dir.isValid()) qFatal("no temporary directory");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.path()));
+    if (content.isNull()) return;
+    QDir().mkpath(m_dir.filePath(QStringLiteral("riegelkammer")));
+    QFile file(Path());
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        qFatal("cannot write the settings");
+}
+
+SettingsFile::~SettingsFile() {
+    if (m_wasSet) {
+        qputenv("XDG_CONFIG_HOME", m_before);
+    } else {
+        qunsetenv("XDG_CONFIG_HOME");
+    }
+}
+
+QString SettingsFile::Path() const {
+    return m_dir.filePath(QStringLiteral("riegelkammer/riegelkammer.conf"));
 }
 
 FormDriver::FormDriver(const QString& listPath, FileOps& ops)

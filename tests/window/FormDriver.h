@@ -36,6 +36,23 @@ private:
     QTemporaryDir m_dir;
 };
 
+// A configuration folder of the test's own (XDG_CONFIG_HOME) while this
+// lives, its riegelkammer/riegelkammer.conf holding content; without
+// content, there is no such file.
+class SettingsFile {
+public:
+    explicit SettingsFile(const QByteArray& content = QByteArray());
+    ~SettingsFile();
+    SettingsFile(const SettingsFile&) = delete;
+    SettingsFile& operator=(const SettingsFile&) = delete;
+    QString Path() const;
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_before;
+    bool m_wasSet = false;
+};
+
 class FormDriver {
 public:
     explicit FormDriver(const QString& listPath, FileOps& ops = FileOps::System());
