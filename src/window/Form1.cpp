@@ -35,6 +35,8 @@
 #include "window/Modul_Fun.h"
 #include "window/PictureButton.h"
 #include "window/Pictures.h"
+#include "window/SecretClipboard.h"
+#include "window/Settings.h"
 #include "window/SymbolValidator.h"
 
 namespace {
@@ -172,6 +174,7 @@ Form1::Form1(std::filesystem::path listPath, FileOps& ops, QWidget* parent)
         const ApplicationFontWhileMade windowFont(font());
         CreateControls();
     }
+    SetUpSafety();
 
     // Start-up: paint the background, fit the drop-down; Locked.
     m_backgroundSize = size();
@@ -560,4 +563,21 @@ void Form1::mouseReleaseEvent(QMouseEvent* event) {
                        rect().contains(event->position().toPoint());
     m_backgroundPressed = false;
     if (click) m_combo1->setFocus(Qt::MouseFocusReason);
+}
+
+void Form1::SetUpSafety() {
+    const Settings settings = Settings::Load();
+    m_clipboard = new SecretClipboard(
+        settings.clipboardClear,
+        [this](SecretClipboard::Part part) -> std::optional<QString> {
+            const int row = m_combo1->currentIndex();
+            if (!IsUnlocked() || row < 0) return std::nullopt;
+            const EntryTables::Credentials entry = m_model.Entry(row);
+            return Cp1252::Decode(part == SecretClipboard::Part::Password ? entry.password
+                                                                          : entry.user);
+        },
+        this);
+    // Not in Text1, where every key is summed into the master key.
+    m_clipboard->ListenTo({m_text3, m_text4, m_text5, m_combo1, m_command1});
+    m_combo1->setToolTip(m_clipboard->KeysTip());
 }

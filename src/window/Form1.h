@@ -29,6 +29,7 @@ class QFocusEvent;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
+class SecretClipboard;
 
 class Form1 : public QWidget {
     Q_OBJECT
@@ -102,6 +103,9 @@ private:
     void FillNameList();
     void ShowMessage(const std::string& message);
 
+    // Copying with clearing, as the settings say.
+    void SetUpSafety();
+
     Form1Model m_model;
 
     // The background's bands span its width, so one column holds all of it.
@@ -112,6 +116,7 @@ private:
     bool m_painted = false;
     bool m_backgroundPressed = false;
     bool m_leaving = false;  // the user has chosen to end the program
+    SecretClipboard* m_clipboard = nullptr;
 
     QLineEdit* m_text1 = nullptr;
     QLineEdit* m_text2 = nullptr;
