@@ -35,6 +35,7 @@
 #include "window/Modul_Fun.h"
 #include "window/PictureButton.h"
 #include "window/Pictures.h"
+#include "window/PrimarySelectionGuard.h"
 #include "window/SecretClipboard.h"
 #include "window/Settings.h"
 #include "window/SymbolValidator.h"
@@ -580,4 +581,9 @@ void Form1::SetUpSafety() {
     // Not in Text1, where every key is summed into the master key.
     m_clipboard->ListenTo({m_text3, m_text4, m_text5, m_combo1, m_command1});
     m_combo1->setToolTip(m_clipboard->KeysTip());
+
+    // Text1 shows stars, which a line edit never copies anywhere.
+    auto* guard = new PrimarySelectionGuard(this);
+    guard->Guard(m_text5);
+    guard->Guard(m_text2);
 }

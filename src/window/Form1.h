@@ -103,7 +103,8 @@ private:
     void FillNameList();
     void ShowMessage(const std::string& message);
 
-    // Copying with clearing, as the settings say.
+    // Copying with clearing, no password in the primary selection, as the
+    // settings say.
     void SetUpSafety();
 
     Form1Model m_model;
