@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDBusConnection>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -13,6 +15,8 @@
 #include <QProxyStyle>
 #include <QRegion>
 #include <QScreen>
+#include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <array>
 #include <initializer_list>
@@ -27,6 +31,7 @@
 #include "window/Contrast.h"
 #include "window/Cp1252.h"
 #include "window/DropDownList.h"
+#include "window/IdleLock.h"
 #include "window/KeyCodes.h"
 #include "window/LabelButton.h"
 #include "window/LabelButtonAccessible.h"
@@ -37,6 +42,7 @@
 #include "window/Pictures.h"
 #include "window/PrimarySelectionGuard.h"
 #include "window/SecretClipboard.h"
+#include "window/SessionLockWatcher.h"
 #include "window/Settings.h"
 #include "window/SymbolValidator.h"
 
@@ -423,6 +429,9 @@ void Form1::Unlock() {
     m_text1->setEnabled(false);
     ApplyText1Palette();
     if (!result.note.empty()) MessageBox::Inform(this, FromUtf8(result.note));
+    // Once there is something to hide; not at start-up, which it would slow.
+    if (m_sessionLock == nullptr)
+        QMetaObject::invokeMethod(this, &Form1::WatchSessionLock, Qt::QueuedConnection);
 }
 
 void Form1::ShowEntry(int index) {
@@ -586,4 +595,37 @@ void Form1::SetUpSafety() {
     auto* guard = new PrimarySelectionGuard(this);
     guard->Guard(m_text5);
     guard->Guard(m_text2);
+
+    connect(new IdleLock(settings.idleLock, this), &IdleLock::Idle, this, &Form1::LockAway);
+}
+
+void Form1::LockAway() {
+    m_clipboard->ClearIfOurs();
+    if (!IsUnlocked()) return;
+    // A question or message left open is closed first ("Nein"), so that
+    // nobody else answers it. The change of user waits until their event
+    // loops have ended: a box that closes gives the focus back to the
+    // control it came from, which would leave the master field without an
+    // unlock and the last user's list in reach.
+    int closed = 0;
+    while (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+        dialog->reject();
+        ++closed;
+    }
+    ChangeUserOnLevel(QThread::currentThread()->loopLevel() - closed);
+}
+
+void Form1::ChangeUserOnLevel(int loopLevel) {
+    if (QThread::currentThread()->loopLevel() > loopLevel) {
+        QTimer::singleShot(0, this, [this, loopLevel] { ChangeUserOnLevel(loopLevel); });
+        return;
+    }
+    if (IsUnlocked()) ChangeUser();
+}
+
+void Form1::WatchSessionLock() {
+    if (m_sessionLock != nullptr) return;
+    m_sessionLock =
+        new SessionLockWatcher(QDBusConnection::sessionBus(), QDBusConnection::systemBus(), this);
+    connect(m_sessionLock, &SessionLockWatcher::Locked, this, &Form1::LockAway);
 }

@@ -30,6 +30,7 @@ class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class SecretClipboard;
+class SessionLockWatcher;
 
 class Form1 : public QWidget {
     Q_OBJECT
@@ -103,9 +104,15 @@ private:
     void FillNameList();
     void ShowMessage(const std::string& message);
 
-    // Copying with clearing, no password in the primary selection, as the
-    // settings say.
+    // Copying with clearing, no password in the primary selection, the lock
+    // when idle, as the settings say.
     void SetUpSafety();
+    // Idle, or the desktop session locked: as a change of user, and our copy
+    // taken off the clipboard.
+    void LockAway();
+    // Once the event loops above loopLevel have ended.
+    void ChangeUserOnLevel(int loopLevel);
+    void WatchSessionLock();
 
     Form1Model m_model;
 
@@ -118,6 +125,7 @@ private:
     bool m_backgroundPressed = false;
     bool m_leaving = false;  // the user has chosen to end the program
     SecretClipboard* m_clipboard = nullptr;
+    SessionLockWatcher* m_sessionLock = nullptr;
 
     QLineEdit* m_text1 = nullptr;
     QLineEdit* m_text2 = nullptr;

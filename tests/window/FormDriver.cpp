@@ -121,6 +121,15 @@ bool FormDriver::FromContextMenu(QLineEdit* field, const char* action) {
     return enabled;
 }
 
+void FormDriver::TypeNewEntry(const QString& name, const QString& user, const QString& password) {
+    Click(Text(3));
+    Type(name);
+    Key(Qt::Key_Tab);
+    Type(user);
+    Key(Qt::Key_Tab);
+    Type(password);
+}
+
 bool FormDriver::Unlock(const QString& password) {
     Type(password);
     Key(Qt::Key_Return);

@@ -73,6 +73,8 @@ public:
     // whose text starts with action ("&Paste", "Cu&t") when it is enabled;
     // closes the menu otherwise. Whether the entry was there to choose.
     bool FromContextMenu(QLineEdit* field, const char* action);
+    // A new entry typed into Text3, Text4 and Text5, moving on with Tab.
+    void TypeNewEntry(const QString& name, const QString& user, const QString& password);
     // The master password, then Enter; true once the window is unlocked.
     bool Unlock(const QString& password = QStringLiteral("abc"));
     QStringList Names() const;
