@@ -28,6 +28,7 @@
 
 #include "platform/User32.h"
 #include "window/CaptionLabel.h"
+#include "window/ConfirmMasterDialog.h"
 #include "window/Contrast.h"
 #include "window/Cp1252.h"
 #include "window/DropDownList.h"
@@ -57,6 +58,11 @@ QString FromUtf8(std::string_view text) {
 const QString Form1::NotUnlockedMessage = FromUtf8(Form1Model::NotUnlockedMessage);
 const QString Form1::ListFullMessage = FromUtf8(Form1Model::ListFullMessage);
 const QString Form1::DeleteQuestion = QStringLiteral("Soll der Eintrag wirklich gelöscht werden ?");
+const QString Form1::NoListYetMessage = QStringLiteral(
+    "Es gibt noch keine Liste. Sie wird beim ersten Speichern angelegt. Merken Sie sich Ihr "
+    "Hauptpasswort genau: es wird nirgends gespeichert.");
+const QString Form1::MastersDifferMessage =
+    QStringLiteral("Die Hauptpasswörter stimmen nicht überein.");
 
 namespace {
 
@@ -429,6 +435,10 @@ void Form1::Unlock() {
     m_text1->setEnabled(false);
     ApplyText1Palette();
     if (!result.note.empty()) MessageBox::Inform(this, FromUtf8(result.note));
+    if (m_model.ListMissing() && !m_toldNoList) {
+        m_toldNoList = true;
+        MessageBox::Inform(this, NoListYetMessage);
+    }
     // Once there is something to hide; not at start-up, which it would slow.
     if (m_sessionLock == nullptr)
         QMetaObject::invokeMethod(this, &Form1::WatchSessionLock, Qt::QueuedConnection);
@@ -442,6 +452,7 @@ void Form1::ShowEntry(int index) {
 }
 
 void Form1::SaveEntry() {
+    if (!ConfirmFirstSave()) return;
     auto bytes = [](const QLineEdit* edit) {
         return Cp1252::Encode(edit->text()).value_or(std::string());
     };
@@ -628,4 +639,16 @@ void Form1::WatchSessionLock() {
     m_sessionLock =
         new SessionLockWatcher(QDBusConnection::sessionBus(), QDBusConnection::systemBus(), this);
     connect(m_sessionLock, &SessionLockWatcher::Locked, this, &Form1::LockAway);
+}
+
+// A new list gets the key typed at the unlock, and a typing error there would
+// become the key of every entry saved. A save that the model refuses anyway
+// (no program name, a load running) asks nothing.
+bool Form1::ConfirmFirstSave() {
+    if (!m_model.ListMissing() || m_model.Loading() || m_text3->text().isEmpty()) return true;
+    const std::optional<int> again = ConfirmMasterDialog::Ask(this);
+    if (!again) return false;  // cancelled: nothing written, the entry stays
+    if (*again == m_model.MasterKeyValue()) return true;
+    MessageBox::Critical(this, MastersDifferMessage);
+    return false;
 }

@@ -48,6 +48,8 @@ public:
     static const QString NotUnlockedMessage;
     static const QString ListFullMessage;
     static const QString DeleteQuestion;
+    static const QString NoListYetMessage;
+    static const QString MastersDifferMessage;
 
     // The list file is listPath; ops makes its system calls.
     explicit Form1(std::filesystem::path listPath, FileOps& ops = FileOps::System(),
@@ -113,6 +115,8 @@ private:
     // Once the event loops above loopLevel have ended.
     void ChangeUserOnLevel(int loopLevel);
     void WatchSessionLock();
+    // Before the first save of a new list: the master password once more.
+    bool ConfirmFirstSave();
 
     Form1Model m_model;
 
@@ -124,6 +128,7 @@ private:
     bool m_painted = false;
     bool m_backgroundPressed = false;
     bool m_leaving = false;  // the user has chosen to end the program
+    bool m_toldNoList = false;
     SecretClipboard* m_clipboard = nullptr;
     SessionLockWatcher* m_sessionLock = nullptr;
 

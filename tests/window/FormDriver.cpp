@@ -4,12 +4,54 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 
 #include "cipher/Modul_Glo.h"
+#include "window/ConfirmMasterDialog.h"
 #include "window/MessageBox.h"
+
+namespace {
+
+void TypeInto(QWindow* window, const QString& text) {
+    for (QChar ch : text) {
+        switch (ch.unicode()) {
+            case u'\b':
+                QTest::keyClick(window, Qt::Key_Backspace);
+                continue;
+            case u'\x1b':
+                QTest::keyClick(window, Qt::Key_Escape);
+                continue;
+            case u'\r':
+                QTest::keyClick(window, Qt::Key_Return);
+                continue;
+            default:
+                break;
+        }
+        // Qt's key codes for Latin-1 are the upper-case characters.
+        const char16_t upper = ch.toUpper().unicode();
+        const Qt::Key key = upper >= 0x20 && upper <= 0xFF ? Qt::Key(upper) : Qt::Key_unknown;
+        QTest::sendKeyEvent(QTest::Click, window, key, QString(ch), Qt::NoModifier);
+    }
+}
+
+// Calls take with every modal window until it takes one (returns true).
+void WhenModal(QObject* parent, std::function<bool(QWidget*)> take) {
+    auto* timer = new QTimer(parent);
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, take = std::move(take)] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || !take(modal)) return;
+        timer->stop();
+        timer->deleteLater();
+    });
+    timer->start();
+}
+
+}  // namespace
 
 QByteArray FixtureList() {
     QFile file(QStringLiteral(RIEGELKAMMER_WINDOW_FIXTURES "/RegeditX.dll"));
@@ -82,12 +124,7 @@ PictureButton* FormDriver::Command1() const {
 }
 
 void FormDriver::Type(const QString& text) {
-    for (QChar ch : text) {
-        // Qt's key codes for Latin-1 are the upper-case characters.
-        const char16_t upper = ch.toUpper().unicode();
-        const Qt::Key key = upper >= 0x20 && upper <= 0xFF ? Qt::Key(upper) : Qt::Key_unknown;
-        QTest::sendKeyEvent(QTest::Click, m_form->windowHandle(), key, QString(ch), Qt::NoModifier);
-    }
+    TypeInto(m_form->windowHandle(), text);
 }
 
 void FormDriver::Key(Qt::Key key, Qt::KeyboardModifiers modifiers) {
@@ -163,13 +200,9 @@ QStringList ShownTexts() {
 }
 
 void AnswerNextBox(SeenBox& seen, Qt::Key key, QObject* parent) {
-    auto* timer = new QTimer(parent);
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, &seen, key] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr) return;
-        timer->stop();
-        timer->deleteLater();
+    WhenModal(parent, [&seen, key](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (box == nullptr) return false;
         seen.seen = true;
         seen.title = box->windowTitle();
         seen.text = box->text();
@@ -183,6 +216,31 @@ void AnswerNextBox(SeenBox& seen, Qt::Key key, QObject* parent) {
             seen.description = dialog->text(QAccessible::Description);
         }
         QTest::keyClick(box, key);
+        return true;
     });
-    timer->start();
+}
+
+void AnswerConfirmation(SeenConfirmation& seen, const QString& keys, bool cancel, QObject* parent) {
+    WhenModal(parent, [&seen, keys, cancel](QWidget* modal) {
+        auto* dialog = qobject_cast<ConfirmMasterDialog*>(modal);
+        if (dialog == nullptr) return false;
+        seen.seen = true;
+        seen.title = dialog->windowTitle();
+        if (auto* prompt = dialog->findChild<QLabel*>()) seen.prompt = prompt->text();
+        auto* field = dialog->findChild<QLineEdit*>();
+        if (field == nullptr) qFatal("the request has no field");
+        if (!QTest::qWaitForWindowActive(dialog)) qFatal("the request did not become active");
+        TypeInto(dialog->windowHandle(), keys);
+        seen.masked = field->echoMode() == QLineEdit::Password;
+        if (!dialog->isVisible()) return true;  // the keys ended it
+        if (cancel) {
+            for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
+                if (button->text() == QStringLiteral("Abbrechen"))
+                    QTest::mouseClick(button, Qt::LeftButton);
+            }
+        } else {
+            QTest::keyClick(dialog->windowHandle(), Qt::Key_Return);
+        }
+        return true;
+    });
 }

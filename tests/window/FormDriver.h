@@ -65,7 +65,8 @@ public:
     PictureButton* Command1() const;
 
     // One key press and release per character, with the character as its
-    // text, to whichever control has the focus.
+    // text, to whichever control has the focus ("\b" Backspace, "\x1b"
+    // Escape, "\r" Enter).
     void Type(const QString& text);
     void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void Click(QWidget* widget, QPoint at = {});
@@ -110,3 +111,17 @@ struct SeenBox {
 // box is waited for with a timer, since it runs its own event loop; a parent
 // ends that timer with the parent if no box ever comes.
 void AnswerNextBox(SeenBox& seen, Qt::Key key, QObject* parent = nullptr);
+
+// What the next request to repeat the master password showed.
+struct SeenConfirmation {
+    bool seen = false;
+    QString title;
+    QString prompt;
+    bool masked = false;  // the field shows a mask for every character
+};
+
+// Types keys (as FormDriver::Type) into the next request to repeat the
+// master password, then presses Enter; with cancel, clicks "Abbrechen"
+// instead. Waited for as AnswerNextBox waits.
+void AnswerConfirmation(SeenConfirmation& seen, const QString& keys, bool cancel = false,
+                        QObject* parent = nullptr);
