@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -177,6 +178,21 @@ QStringList FormDriver::Names() const {
     QStringList names;
     for (int i = 0; i < Combo1()->count(); ++i) names << Combo1()->itemText(i);
     return names;
+}
+
+QString NotLockedAway(FormDriver& d) {
+    const std::pair<bool, const char*> checks[] = {
+        {!d.form().IsUnlocked(), "the window is not locked"},
+        {QApplication::focusWidget() == d.Text(1), "the focus is not in the master field"},
+        {d.Text(1)->isEnabled() && d.Text(1)->text().isEmpty(), "the master field is not ready"},
+        {d.Combo1()->currentIndex() == -1, "an entry is chosen"},
+        {d.Text(2)->text().isEmpty() && d.Text(6)->text().isEmpty(), "an entry is shown"},
+        {QGuiApplication::clipboard()->text().isEmpty(), "the clipboard holds something"},
+    };
+    for (const auto& [right, wrong] : checks) {
+        if (!right) return QString::fromLatin1(wrong);
+    }
+    return {};
 }
 
 std::string Enciphered(const std::string& plain, int key) {

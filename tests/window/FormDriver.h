@@ -84,6 +84,12 @@ private:
     std::unique_ptr<Form1> m_form;
 };
 
+// What a lock (the idle one or the session's) must leave: the window locked as
+// by "Anwender wechseln", the focus in the empty master field, nothing chosen
+// or shown, and nothing on the clipboard. Empty when it is so, else what is
+// not.
+QString NotLockedAway(FormDriver& d);
+
 // What enciphering a typed text under key gives, as the list file stores it.
 std::string Enciphered(const std::string& plain, int key);
 // One line of the list file: the three fields enciphered under key.

@@ -43,14 +43,9 @@ private slots:
         Prepare(d);
 
         QTRY_VERIFY_WITH_TIMEOUT(!d.form().IsUnlocked(), 10000);
-        QCOMPARE(QApplication::focusWidget(), d.Text(1));
-        QVERIFY(d.Text(1)->isEnabled());
-        QVERIFY(d.Text(1)->text().isEmpty());
-        QCOMPARE(d.Combo1()->currentIndex(), -1);
+        const QString wrong = NotLockedAway(d);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
         QCOMPARE(d.Names().size(), 3);  // the names stay until the next unlock
-        QVERIFY(d.Text(6)->text().isEmpty());
-        QVERIFY(d.Text(2)->text().isEmpty());
-        QVERIFY(QGuiApplication::clipboard()->text().isEmpty());
         // The typed entry is kept, and saved as typed after the next unlock.
         QCOMPARE(d.Text(3)->text(), QStringLiteral("Neu"));
         QCOMPARE(d.Text(4)->text(), QStringLiteral("nutzer"));
@@ -79,10 +74,9 @@ private slots:
         QTRY_VERIFY(!d.form().IsUnlocked());
         QTRY_COMPARE(QApplication::focusWidget(), d.Text(1));
         QTest::qWait(50);  // whatever else was posted
-        QCOMPARE(QApplication::focusWidget(), d.Text(1));
+        const QString wrong = NotLockedAway(d);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
         QCOMPARE(dir.Read(), stored);
-        QVERIFY(d.Text(2)->text().isEmpty());
-        QVERIFY(d.Text(6)->text().isEmpty());
     }
 
     // Input of any kind counts the time again; locking waits for the

@@ -165,12 +165,8 @@ private slots:
             ActiveChanged(saver, true);
             QTest::qWait(50);
         }
-        QVERIFY(!d.form().IsUnlocked());
-        QCOMPARE(QApplication::focusWidget(), d.Text(1));
-        QCOMPARE(d.Combo1()->currentIndex(), -1);
-        QVERIFY(d.Text(2)->text().isEmpty());
-        QVERIFY(d.Text(6)->text().isEmpty());
-        QVERIFY(QGuiApplication::clipboard()->text().isEmpty());
+        const QString wrong = NotLockedAway(d);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
         QCOMPARE(d.Text(3)->text(), QStringLiteral("Neu"));
         QVERIFY(d.Unlock());
         d.Click(d.Button("Command2"));
