@@ -41,6 +41,7 @@ public:
         int line = -1;  // the first line not loaded (0-based), when stopped early
         std::string reason;
         Refusal refusal = Refusal::None;
+        bool missing = false;  // there was no file: the list is new
         bool Ok() const { return outcome != Outcome::ReadFailed; }
     };
 

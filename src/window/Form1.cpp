@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDBusConnection>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -14,6 +16,8 @@
 #include <QRegion>
 #include <QScreen>
 #include <QShortcut>
+#include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <array>
 #include <initializer_list>
@@ -25,9 +29,11 @@
 
 #include "platform/User32.h"
 #include "window/CaptionLabel.h"
+#include "window/ConfirmMasterDialog.h"
 #include "window/Contrast.h"
 #include "window/Cp1252.h"
 #include "window/DropDownList.h"
+#include "window/IdleLock.h"
 #include "window/KeyCodes.h"
 #include "window/LabelButton.h"
 #include "window/LabelButtonAccessible.h"
@@ -37,6 +43,10 @@
 #include "window/PasswordEvents.h"
 #include "window/PictureButton.h"
 #include "window/Pictures.h"
+#include "window/PrimarySelectionGuard.h"
+#include "window/SecretClipboard.h"
+#include "window/SessionLockWatcher.h"
+#include "window/Settings.h"
 #include "window/SymbolValidator.h"
 
 namespace {
@@ -50,6 +60,11 @@ QString FromUtf8(std::string_view text) {
 const QString Form1::NotUnlockedMessage = FromUtf8(Form1Model::NotUnlockedMessage);
 const QString Form1::ListFullMessage = FromUtf8(Form1Model::ListFullMessage);
 const QString Form1::DeleteQuestion = QStringLiteral("Soll der Eintrag wirklich gelöscht werden ?");
+const QString Form1::NoListYetMessage = QStringLiteral(
+    "Es gibt noch keine Liste. Sie wird beim ersten Speichern angelegt. Merken Sie sich Ihr "
+    "Hauptpasswort genau: es wird nirgends gespeichert.");
+const QString Form1::MastersDifferMessage =
+    QStringLiteral("Die Hauptpasswörter stimmen nicht überein.");
 
 namespace {
 
@@ -231,6 +246,7 @@ Form1::Form1(std::filesystem::path listPath, FileOps& ops, QWidget* parent)
         const ApplicationFontWhileMade windowFont(font());
         CreateControls();
     }
+    SetUpSafety();
 
     // Start-up: paint the background, fit the drop-down; Locked.
     m_backgroundSize = size();
@@ -472,6 +488,13 @@ void Form1::Unlock() {
     m_text1->setEnabled(false);
     ApplyText1Palette();
     Tell(result);
+    if (m_model.ListMissing() && !m_toldNoList) {
+        m_toldNoList = true;
+        MessageBox::Inform(this, NoListYetMessage);
+    }
+    // Once there is something to hide; not at start-up, which it would slow.
+    if (m_sessionLock == nullptr)
+        QMetaObject::invokeMethod(this, &Form1::WatchSessionLock, Qt::QueuedConnection);
 }
 
 void Form1::ShowEntry(int index) {
@@ -483,6 +506,7 @@ void Form1::ShowEntry(int index) {
 
 void Form1::SaveEntry() {
     if (m_model.Busy()) return;
+    if (!ConfirmFirstSave()) return;
     auto bytes = [](const QLineEdit* edit) {
         return Cp1252::Encode(edit->text()).value_or(std::string());
     };
@@ -648,4 +672,71 @@ void Form1::mouseReleaseEvent(QMouseEvent* event) {
                        rect().contains(event->position().toPoint());
     m_backgroundPressed = false;
     if (click) m_combo1->setFocus(Qt::MouseFocusReason);
+}
+
+void Form1::SetUpSafety() {
+    const Settings settings = Settings::Load();
+    m_clipboard = new SecretClipboard(
+        settings.clipboardClear,
+        [this](SecretClipboard::Part part) -> std::optional<QString> {
+            const int row = m_combo1->currentIndex();
+            if (!IsUnlocked() || row < 0) return std::nullopt;
+            const EntryTables::Credentials entry = m_model.Entry(row);
+            return Cp1252::Decode(part == SecretClipboard::Part::Password ? entry.password
+                                                                          : entry.user);
+        },
+        this);
+    // Not in Text1, where every key is summed into the master key.
+    m_clipboard->ListenTo({m_text3, m_text4, m_text5, m_combo1, m_command1});
+    m_combo1->setToolTip(m_clipboard->KeysTip());
+
+    // Text1 shows stars, which a line edit never copies anywhere.
+    auto* guard = new PrimarySelectionGuard(this);
+    guard->Guard(m_text5);
+    guard->Guard(m_text2);
+
+    connect(new IdleLock(settings.idleLock, this), &IdleLock::Idle, this, &Form1::LockAway);
+}
+
+void Form1::LockAway() {
+    m_clipboard->ClearIfOurs();
+    if (!IsUnlocked()) return;
+    // A question or message left open is closed first ("Nein"), so that
+    // nobody else answers it. The change of user waits until their event
+    // loops have ended: a box that closes gives the focus back to the
+    // control it came from, which would leave the master field without an
+    // unlock and the last user's list in reach.
+    int closed = 0;
+    while (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+        dialog->reject();
+        ++closed;
+    }
+    ChangeUserOnLevel(QThread::currentThread()->loopLevel() - closed);
+}
+
+void Form1::ChangeUserOnLevel(int loopLevel) {
+    if (QThread::currentThread()->loopLevel() > loopLevel) {
+        QTimer::singleShot(0, this, [this, loopLevel] { ChangeUserOnLevel(loopLevel); });
+        return;
+    }
+    if (IsUnlocked()) ChangeUser();
+}
+
+void Form1::WatchSessionLock() {
+    if (m_sessionLock != nullptr) return;
+    m_sessionLock =
+        new SessionLockWatcher(QDBusConnection::sessionBus(), QDBusConnection::systemBus(), this);
+    connect(m_sessionLock, &SessionLockWatcher::Locked, this, &Form1::LockAway);
+}
+
+// A new list gets the key typed at the unlock, and a typing error there would
+// become the key of every entry saved. A save that the model refuses anyway
+// (no program name, a load running) asks nothing.
+bool Form1::ConfirmFirstSave() {
+    if (!m_model.ListMissing() || m_model.Busy() || m_text3->text().isEmpty()) return true;
+    const std::optional<int> again = ConfirmMasterDialog::Ask(this);
+    if (!again) return false;  // cancelled: nothing written, the entry stays
+    if (*again == m_model.MasterKeyValue()) return true;
+    MessageBox::Critical(this, MastersDifferMessage);
+    return false;
 }

@@ -29,6 +29,8 @@ class QFocusEvent;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
+class SecretClipboard;
+class SessionLockWatcher;
 
 class Form1 : public QWidget {
     Q_OBJECT
@@ -46,6 +48,8 @@ public:
     static const QString NotUnlockedMessage;
     static const QString ListFullMessage;
     static const QString DeleteQuestion;
+    static const QString NoListYetMessage;
+    static const QString MastersDifferMessage;
 
     // The list file is listPath; ops makes its system calls.
     explicit Form1(std::filesystem::path listPath, FileOps& ops = FileOps::System(),
@@ -105,6 +109,18 @@ private:
     void ShowMessage(const std::string& message);
     void Tell(const Form1Model::Result& result);
 
+    // Copying with clearing, no password in the primary selection, the lock
+    // when idle, as the settings say.
+    void SetUpSafety();
+    // Idle, or the desktop session locked: as a change of user, and our copy
+    // taken off the clipboard.
+    void LockAway();
+    // Once the event loops above loopLevel have ended.
+    void ChangeUserOnLevel(int loopLevel);
+    void WatchSessionLock();
+    // Before the first save of a new list: the master password once more.
+    bool ConfirmFirstSave();
+
     Form1Model m_model;
 
     // The background's bands span its width, so one column holds all of it.
@@ -115,6 +131,9 @@ private:
     bool m_painted = false;
     bool m_backgroundPressed = false;
     bool m_leaving = false;  // the user has chosen to end the program
+    bool m_toldNoList = false;
+    SecretClipboard* m_clipboard = nullptr;
+    SessionLockWatcher* m_sessionLock = nullptr;
 
     QLineEdit* m_text1 = nullptr;
     QLineEdit* m_text2 = nullptr;

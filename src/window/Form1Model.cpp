@@ -10,8 +10,8 @@ Form1Model::Form1Model(std::filesystem::path listPath, FileOps& ops)
 
 Form1Model::~Form1Model() = default;
 
-Form1Model::KeyResult Form1Model::KeyPress(EditField field, std::optional<int> code,
-                                           bool fieldHadText) {
+Form1Model::KeyResult Form1Model::PressKey(EditField field, std::optional<int> code,
+                                           bool fieldHadText, MasterKey* key) {
     KeyResult result;
     // A character without a code is refused like one outside the set.
     const KeyVerdict verdict = CheckKey(field, code.value_or(-1));
@@ -29,8 +29,7 @@ Form1Model::KeyResult Form1Model::KeyPress(EditField field, std::optional<int> c
             break;
     }
     // A suppressed key still reaches the sum, as 0.
-    if (field == EditField::Text1 &&
-        m_masterKey.OnKeyPress(passed, fieldHadText) == MasterKey::Press::TooLong) {
+    if (key != nullptr && key->OnKeyPress(passed, fieldHadText) == MasterKey::Press::TooLong) {
         result.message = TooLongMessage;
         passed = 0;
     }
@@ -97,6 +96,7 @@ Form1Model::Result Form1Model::DoUnlock(const ListFile::Pump& pump) {
     std::erase_if(m_pending, [](const PendingChange& change) {
         return change.IsDelete() && !change.InTables();  // the entry is gone anyway
     });
+    m_listMissing = loaded.missing;
     m_state = State::Unlocked;
     Result unlocked{Result::Outcome::Done, {}};
     // The lines from there on are kept and written back unchanged; without a
@@ -198,7 +198,10 @@ Form1Model::Result Form1Model::Pend(PendingChange change, const ListFile::Pump& 
 Form1Model::Result Form1Model::WritePending(const ListFile::Pump& pump) {
     const ListFile::RewriteResult applied =
         m_listFile.Apply(*m_tables, m_pending, m_ring, m_tablesKey, pump);
-    if (applied.ok) ++m_writes;
+    if (applied.ok) {
+        ++m_writes;
+        if (applied.written > 0) m_listMissing = false;  // the list exists now
+    }
     Result result;
     result.reloaded = applied.reloaded;
     auto add = [](std::string& text, std::string_view more, char separator) {

@@ -106,7 +106,13 @@ public:
     // A character key pressed in field, before it is inserted. code is its
     // Windows-1252 code, or nothing for a character that has none.
     // fieldHadText: whether the field held text before the key.
-    KeyResult KeyPress(EditField field, std::optional<int> code, bool fieldHadText);
+    KeyResult KeyPress(EditField field, std::optional<int> code, bool fieldHadText) {
+        return PressKey(field, code, fieldHadText,
+                        field == EditField::Text1 ? &m_masterKey : nullptr);
+    }
+    // The same for a field whose keys are summed into key (nullptr: none).
+    static KeyResult PressKey(EditField field, std::optional<int> code, bool fieldHadText,
+                              MasterKey* key);
     // The text of a new-entry field (column 0 program name, 1 user name,
     // 2 password) after a key was released or the text changed otherwise.
     void NewEntryTextChanged(int column, std::string_view text);
@@ -141,6 +147,9 @@ public:
     // The question before the pending changes are given up.
     std::string LeaveQuestionText() const;
 
+    // The last unlock found no list file, and no save has written one since.
+    bool ListMissing() const { return m_listMissing; }
+
     // The program names for the list, in row order: the list index is the row.
     std::vector<std::string_view> Names() const;
 
@@ -170,4 +179,5 @@ private:
     // In the order made, already enciphered.
     std::vector<PendingChange> m_pending;
     unsigned m_writes = 0;  // pending changes written, counted
+    bool m_listMissing = false;
 };

@@ -52,6 +52,51 @@ TEST(Form1Model, AMissingListUnlocksEmpty) {
     EXPECT_FALSE(std::filesystem::exists(scene.path));
 }
 
+// Whether the window must ask for the master password again before a save:
+// only while the last unlock found no list and nothing has written one.
+TEST(Form1Model, AMissingListIsKnownUntilASaveWritesIt) {
+    {
+        FakeFiles disk;
+        FillDisk(disk);
+        Scene scene(disk);
+        EXPECT_FALSE(scene.model.ListMissing());  // nothing read yet
+        scene.fields.TypeMaster("abc");
+        ASSERT_EQ(scene.model.Unlock().outcome, Outcome::Done);
+        EXPECT_TRUE(scene.model.ListMissing());
+        // A save that could not be written leaves the list missing.
+        EXPECT_EQ(scene.fields.Save("Neu", "u", "p").outcome, Outcome::NotWritten);
+        EXPECT_TRUE(scene.model.ListMissing());
+        EXPECT_FALSE(std::filesystem::exists(scene.path));
+        disk.Heal();
+        EXPECT_EQ(scene.fields.Save("Zwei", "v", "q").outcome, Outcome::Done);
+        EXPECT_FALSE(scene.model.ListMissing());
+        // The next unlock reads the list that is there now.
+        ASSERT_EQ(scene.model.ChangeUser().outcome, Outcome::Done);
+        scene.fields.master.clear();
+        scene.fields.TypeMaster("abc");
+        ASSERT_EQ(scene.model.Unlock().outcome, Outcome::Done);
+        EXPECT_FALSE(scene.model.ListMissing());
+    }
+    {
+        // An empty list file is a list.
+        Scene scene;
+        scene.Unlock("");
+        EXPECT_FALSE(scene.model.ListMissing());
+    }
+    {
+        // Deleted by somebody else after a save: the next unlock finds none again.
+        Scene scene;
+        scene.Unlock(Stored);
+        EXPECT_FALSE(scene.model.ListMissing());
+        std::filesystem::remove(scene.path);
+        ASSERT_EQ(scene.model.ChangeUser().outcome, Outcome::Done);
+        scene.fields.master.clear();
+        scene.fields.TypeMaster("abc");
+        ASSERT_EQ(scene.model.Unlock().outcome, Outcome::Done);
+        EXPECT_TRUE(scene.model.ListMissing());
+    }
+}
+
 TEST(Form1Model, SaveWritesTheTypedEntryUnderTheKeyInForce) {
     Scene scene;
     scene.Unlock(Stored);

@@ -220,10 +220,15 @@ TEST(ListFileLoad, AMissingFileIsAnEmptyList) {
     Save(tables, "stale", "u", "p", 197);
     const ListFile::LoadResult result = list.file.Load(tables, Ring(), 197);
     EXPECT_EQ(result.outcome, Outcome::Complete);
+    EXPECT_TRUE(result.missing);
     EXPECT_EQ(tables.LastRow(), -1);
     EXPECT_EQ(tables.PlainTable(0, 0), "");
     EXPECT_TRUE(tables.Loaded());
     EXPECT_FALSE(fs::exists(list.path));
+
+    // An empty file is an empty list that is there.
+    WriteBytes(list.path, "");
+    EXPECT_FALSE(list.file.Load(tables, Ring(), 197).missing);
 }
 
 TEST(ListFileLoad, DeciphersEveryRowWithTheKeyInForce) {
@@ -271,6 +276,7 @@ TEST(ListFileLoad, AFileThatCannotBeReadLoadsNothingAndIsNotOverwritten) {
     const ListFile::LoadResult result = file.Load(tables, Ring(), 197);
     EXPECT_EQ(result.outcome, Outcome::ReadFailed);
     EXPECT_FALSE(result.Ok());
+    EXPECT_FALSE(result.missing);  // something is there, only it cannot be read
     EXPECT_FALSE(result.reason.empty());
     EXPECT_FALSE(tables.Loaded());
     EXPECT_EQ(tables.LastRow(), -1);

@@ -14,14 +14,19 @@ namespace {
 
 // The master field as a text control: it inserts what the window's model
 // lets through (Backspace removes the last character, control codes insert
-// nothing) and counts the keys refused as too long.
+// nothing) and counts the keys refused as too long. With own, it is a field
+// summed into a key of its own by the same rules, as the field that asks for
+// the master password again before a new list is first written.
 struct MasterField {
     Form1Model model{std::filesystem::path()};  // no list is read here
+    MasterKey* own = nullptr;
     std::string text;
     int tooLong = 0;
 
     void Press(int code) {
-        const Form1Model::KeyResult result = model.KeyPress(EditField::Text1, code, !text.empty());
+        const Form1Model::KeyResult result =
+            own != nullptr ? Form1Model::PressKey(EditField::Text1, code, !text.empty(), own)
+                           : model.KeyPress(EditField::Text1, code, !text.empty());
         if (result.message == Form1Model::TooLongMessage) ++tooLong;
         if (result.suppress) return;
         if (code == 8) {
@@ -33,7 +38,7 @@ struct MasterField {
     void Type(const std::string& keys) {
         for (char ch : keys) Press(static_cast<unsigned char>(ch));
     }
-    int Key() const { return model.MasterKeyValue(); }
+    int Key() const { return own != nullptr ? own->Value() : model.MasterKeyValue(); }
 };
 
 struct SumCase {
@@ -61,10 +66,18 @@ TEST(MasterKey, SumsTheCodesTypedAfterTheFirstCharacter) {
         {"control codes other than Backspace and Enter count", "x\x01\x16", 1 + 22},
     };
     for (const SumCase& c : cases) {
-        MasterField field;
-        field.Type(c.keys);
-        EXPECT_EQ(field.Key(), c.sum) << c.what;
-        EXPECT_EQ(field.tooLong, 0) << c.what;
+        for (const bool ownKey : {false, true}) {
+            MasterKey key;
+            MasterField field;
+            if (ownKey) field.own = &key;
+            field.Type(c.keys);
+            EXPECT_EQ(field.Key(), c.sum) << c.what << (ownKey ? ", own key" : "");
+            EXPECT_EQ(field.tooLong, 0) << c.what << (ownKey ? ", own key" : "");
+            // A field with a key of its own leaves the model's alone.
+            if (ownKey) {
+                EXPECT_EQ(field.model.MasterKeyValue(), 0) << c.what;
+            }
+        }
     }
 }
 
@@ -79,9 +92,10 @@ TEST(MasterKey, AChangeOfUserStartsANewSum) {
     EXPECT_EQ(field.Key(), 197);
 }
 
-TEST(MasterKey, RefusesACodeThatWouldPassTheLimitAndAddsNothing) {
+namespace {
+
+void RefusesPastTheLimit(MasterField& field) {
     // 80 times "z" after the uncounted first key: 9760; "C" (67) reaches 9827.
-    MasterField field;
     field.Type("a" + std::string(80, 'z') + "C");
     ASSERT_EQ(field.Key(), 9827);
     ASSERT_EQ(field.tooLong, 0);
@@ -100,6 +114,18 @@ TEST(MasterKey, RefusesACodeThatWouldPassTheLimitAndAddsNothing) {
     field.Press('\r');
     EXPECT_EQ(field.tooLong, 2);
     EXPECT_EQ(field.Key(), 9827);
+}
+
+}  // namespace
+
+TEST(MasterKey, RefusesACodeThatWouldPassTheLimitAndAddsNothing) {
+    for (const bool ownKey : {false, true}) {
+        SCOPED_TRACE(ownKey ? "own key" : "the model's key");
+        MasterKey key;
+        MasterField field;
+        if (ownKey) field.own = &key;
+        RefusesPastTheLimit(field);
+    }
 }
 
 TEST(MasterKey, LimitBoundaries) {

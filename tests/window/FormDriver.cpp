@@ -2,13 +2,57 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
+#include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 
 #include "cipher/Modul_Glo.h"
+#include "window/ConfirmMasterDialog.h"
 #include "window/MessageBox.h"
+
+namespace {
+
+void TypeInto(QWindow* window, const QString& text) {
+    for (QChar ch : text) {
+        switch (ch.unicode()) {
+            case u'\b':
+                QTest::keyClick(window, Qt::Key_Backspace);
+                continue;
+            case u'\x1b':
+                QTest::keyClick(window, Qt::Key_Escape);
+                continue;
+            case u'\r':
+                QTest::keyClick(window, Qt::Key_Return);
+                continue;
+            default:
+                break;
+        }
+        // Qt's key codes for Latin-1 are the upper-case characters.
+        const char16_t upper = ch.toUpper().unicode();
+        const Qt::Key key = upper >= 0x20 && upper <= 0xFF ? Qt::Key(upper) : Qt::Key_unknown;
+        QTest::sendKeyEvent(QTest::Click, window, key, QString(ch), Qt::NoModifier);
+    }
+}
+
+// Calls take with every modal window until it takes one (returns true).
+void WhenModal(QObject* parent, std::function<bool(QWidget*)> take) {
+    auto* timer = new QTimer(parent);
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, take = std::move(take)] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || !take(modal)) return;
+        timer->stop();
+        timer->deleteLater();
+    });
+    timer->start();
+}
+
+}  // namespace
 
 QByteArray FixtureList() {
     QFile file(QStringLiteral(RIEGELKAMMER_WINDOW_FIXTURES "/RegeditX.dll"));
@@ -35,6 +79,29 @@ QByteArray ListDir::Read() const {
     return file.readAll();
 }
 
+SettingsFile::SettingsFile(const QByteArray& content)
+    : m_before(qgetenv("XDG_CONFIG_HOME")), m_wasSet(qEnvironmentVariableIsSet("XDG_CONFIG_HOME")) {
+    if (!m_dir.isValid()) qFatal("no temporary directory");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.path()));
+    if (content.isNull()) return;
+    QDir().mkpath(m_dir.filePath(QStringLiteral("riegelkammer")));
+    QFile file(Path());
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        qFatal("cannot write the settings");
+}
+
+SettingsFile::~SettingsFile() {
+    if (m_wasSet) {
+        qputenv("XDG_CONFIG_HOME", m_before);
+    } else {
+        qunsetenv("XDG_CONFIG_HOME");
+    }
+}
+
+QString SettingsFile::Path() const {
+    return m_dir.filePath(QStringLiteral("riegelkammer/riegelkammer.conf"));
+}
+
 FormDriver::FormDriver(const QString& listPath, FileOps& ops)
     : m_form(std::make_unique<Form1>(listPath.toStdString(), ops)) {
     m_form->show();
@@ -58,12 +125,7 @@ PictureButton* FormDriver::Command1() const {
 }
 
 void FormDriver::Type(const QString& text) {
-    for (QChar ch : text) {
-        // Qt's key codes for Latin-1 are the upper-case characters.
-        const char16_t upper = ch.toUpper().unicode();
-        const Qt::Key key = upper >= 0x20 && upper <= 0xFF ? Qt::Key(upper) : Qt::Key_unknown;
-        QTest::sendKeyEvent(QTest::Click, m_form->windowHandle(), key, QString(ch), Qt::NoModifier);
-    }
+    TypeInto(m_form->windowHandle(), text);
 }
 
 void FormDriver::Key(Qt::Key key, Qt::KeyboardModifiers modifiers) {
@@ -97,6 +159,15 @@ bool FormDriver::FromContextMenu(QLineEdit* field, const char* action) {
     return enabled;
 }
 
+void FormDriver::TypeNewEntry(const QString& name, const QString& user, const QString& password) {
+    Click(Text(3));
+    Type(name);
+    Key(Qt::Key_Tab);
+    Type(user);
+    Key(Qt::Key_Tab);
+    Type(password);
+}
+
 bool FormDriver::Unlock(const QString& password) {
     Type(password);
     Key(Qt::Key_Return);
@@ -107,6 +178,21 @@ QStringList FormDriver::Names() const {
     QStringList names;
     for (int i = 0; i < Combo1()->count(); ++i) names << Combo1()->itemText(i);
     return names;
+}
+
+QString NotLockedAway(FormDriver& d) {
+    const std::pair<bool, const char*> checks[] = {
+        {!d.form().IsUnlocked(), "the window is not locked"},
+        {QApplication::focusWidget() == d.Text(1), "the focus is not in the master field"},
+        {d.Text(1)->isEnabled() && d.Text(1)->text().isEmpty(), "the master field is not ready"},
+        {d.Combo1()->currentIndex() == -1, "an entry is chosen"},
+        {d.Text(2)->text().isEmpty() && d.Text(6)->text().isEmpty(), "an entry is shown"},
+        {QGuiApplication::clipboard()->text().isEmpty(), "the clipboard holds something"},
+    };
+    for (const auto& [right, wrong] : checks) {
+        if (!right) return QString::fromLatin1(wrong);
+    }
+    return {};
 }
 
 std::string Enciphered(const std::string& plain, int key) {
@@ -130,13 +216,9 @@ QStringList ShownTexts() {
 }
 
 void AnswerNextBox(SeenBox& seen, Qt::Key key, QObject* parent) {
-    auto* timer = new QTimer(parent);
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, &seen, key] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr) return;
-        timer->stop();
-        timer->deleteLater();
+    WhenModal(parent, [&seen, key](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (box == nullptr) return false;
         seen.seen = true;
         seen.title = box->windowTitle();
         seen.text = box->text();
@@ -150,6 +232,31 @@ void AnswerNextBox(SeenBox& seen, Qt::Key key, QObject* parent) {
             seen.description = dialog->text(QAccessible::Description);
         }
         QTest::keyClick(box, key);
+        return true;
     });
-    timer->start();
+}
+
+void AnswerConfirmation(SeenConfirmation& seen, const QString& keys, bool cancel, QObject* parent) {
+    WhenModal(parent, [&seen, keys, cancel](QWidget* modal) {
+        auto* dialog = qobject_cast<ConfirmMasterDialog*>(modal);
+        if (dialog == nullptr) return false;
+        seen.seen = true;
+        seen.title = dialog->windowTitle();
+        if (auto* prompt = dialog->findChild<QLabel*>()) seen.prompt = prompt->text();
+        auto* field = dialog->findChild<QLineEdit*>();
+        if (field == nullptr) qFatal("the request has no field");
+        if (!QTest::qWaitForWindowActive(dialog)) qFatal("the request did not become active");
+        TypeInto(dialog->windowHandle(), keys);
+        seen.masked = field->echoMode() == QLineEdit::Password;
+        if (!dialog->isVisible()) return true;  // the keys ended it
+        if (cancel) {
+            for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
+                if (button->text() == QStringLiteral("Abbrechen"))
+                    QTest::mouseClick(button, Qt::LeftButton);
+            }
+        } else {
+            QTest::keyClick(dialog->windowHandle(), Qt::Key_Return);
+        }
+        return true;
+    });
 }

@@ -36,6 +36,23 @@ private:
     QTemporaryDir m_dir;
 };
 
+// A configuration folder of the test's own (XDG_CONFIG_HOME) while this
+// lives, its riegelkammer/riegelkammer.conf holding content; without
+// content, there is no such file.
+class SettingsFile {
+public:
+    explicit SettingsFile(const QByteArray& content = QByteArray());
+    ~SettingsFile();
+    SettingsFile(const SettingsFile&) = delete;
+    SettingsFile& operator=(const SettingsFile&) = delete;
+    QString Path() const;
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_before;
+    bool m_wasSet = false;
+};
+
 class FormDriver {
 public:
     explicit FormDriver(const QString& listPath, FileOps& ops = FileOps::System());
@@ -48,7 +65,8 @@ public:
     PictureButton* Command1() const;
 
     // One key press and release per character, with the character as its
-    // text, to whichever control has the focus.
+    // text, to whichever control has the focus ("\b" Backspace, "\x1b"
+    // Escape, "\r" Enter).
     void Type(const QString& text);
     void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void Click(QWidget* widget, QPoint at = {});
@@ -56,6 +74,8 @@ public:
     // whose text starts with action ("&Paste", "Cu&t") when it is enabled;
     // closes the menu otherwise. Whether the entry was there to choose.
     bool FromContextMenu(QLineEdit* field, const char* action);
+    // A new entry typed into Text3, Text4 and Text5, moving on with Tab.
+    void TypeNewEntry(const QString& name, const QString& user, const QString& password);
     // The master password, then Enter; true once the window is unlocked.
     bool Unlock(const QString& password = QStringLiteral("abc"));
     QStringList Names() const;
@@ -63,6 +83,12 @@ public:
 private:
     std::unique_ptr<Form1> m_form;
 };
+
+// What a lock (the idle one or the session's) must leave: the window locked as
+// by "Anwender wechseln", the focus in the empty master field, nothing chosen
+// or shown, and nothing on the clipboard. Empty when it is so, else what is
+// not.
+QString NotLockedAway(FormDriver& d);
 
 // What enciphering a typed text under key gives, as the list file stores it.
 std::string Enciphered(const std::string& plain, int key);
@@ -91,3 +117,17 @@ struct SeenBox {
 // box is waited for with a timer, since it runs its own event loop; a parent
 // ends that timer with the parent if no box ever comes.
 void AnswerNextBox(SeenBox& seen, Qt::Key key, QObject* parent = nullptr);
+
+// What the next request to repeat the master password showed.
+struct SeenConfirmation {
+    bool seen = false;
+    QString title;
+    QString prompt;
+    bool masked = false;  // the field shows a mask for every character
+};
+
+// Types keys (as FormDriver::Type) into the next request to repeat the
+// master password, then presses Enter; with cancel, clicks "Abbrechen"
+// instead. Waited for as AnswerNextBox waits.
+void AnswerConfirmation(SeenConfirmation& seen, const QString& keys, bool cancel = false,
+                        QObject* parent = nullptr);

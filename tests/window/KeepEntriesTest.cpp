@@ -245,19 +245,23 @@ private slots:
         QCOMPARE(dir.Read(), list);
     }
 
+    // Nothing about lines kept; only a list that is not there yet is told
+    // as a new one.
     void completeLoadSaysNothing_data() {
         QTest::addColumn<QByteArray>("list");
-        QTest::newRow("no file") << QByteArray();
-        QTest::newRow("empty file") << QByteArray("");
-        QTest::newRow("three rows") << FixtureList();
+        QTest::addColumn<QStringList>("told");
+        QTest::newRow("no file") << QByteArray() << QStringList{Form1::NoListYetMessage};
+        QTest::newRow("empty file") << QByteArray("") << QStringList{};
+        QTest::newRow("three rows") << FixtureList() << QStringList{};
     }
     void completeLoadSaysNothing() {
         QFETCH(QByteArray, list);
+        QFETCH(QStringList, told);
         ListDir dir;
         if (!list.isNull()) dir.Write(list);
         FormDriver d(dir.Path());
         QVERIFY(d.Unlock());
-        QVERIFY(ShownTexts().isEmpty());
+        QCOMPARE(ShownTexts(), told);
     }
 
     // In a directory that others can write to, a list file or a link of
