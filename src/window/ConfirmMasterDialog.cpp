@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "window/Form1Model.h"
+#include "model/Form1Model.h"
 #include "window/KeyCodes.h"
 #include "window/MessageBox.h"
 

@@ -230,6 +230,9 @@ private:
 
 }  // namespace
 
+Form1::Form1(std::filesystem::path listPath, QWidget* parent)
+    : Form1(std::move(listPath), FileOps::System(), parent) {}
+
 Form1::Form1(std::filesystem::path listPath, FileOps& ops, QWidget* parent)
     : QWidget(parent), m_model(std::move(listPath), ops) {
     setObjectName(QStringLiteral("Form1"));

@@ -17,11 +17,11 @@
 #include <filesystem>
 #include <string>
 
-#include "store/FileOps.h"
-#include "window/Form1Model.h"
-#include "window/KeyRules.h"
+#include "model/Form1Model.h"
+#include "model/KeyRules.h"
 
 class DropDownList;
+class FileOps;
 class LabelButton;
 class LineControl;
 class PictureButton;
@@ -51,9 +51,10 @@ public:
     static const QString NoListYetMessage;
     static const QString MastersDifferMessage;
 
-    // The list file is listPath; ops makes its system calls.
-    explicit Form1(std::filesystem::path listPath, FileOps& ops = FileOps::System(),
-                   QWidget* parent = nullptr);
+    // The list file is listPath; ops makes its system calls (the real
+    // ones where none is given).
+    explicit Form1(std::filesystem::path listPath, QWidget* parent = nullptr);
+    Form1(std::filesystem::path listPath, FileOps& ops, QWidget* parent = nullptr);
     ~Form1() override;
 
     bool IsUnlocked() const { return m_model.CurrentState() == Form1Model::State::Unlocked; }

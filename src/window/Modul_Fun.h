@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "window/DrawingPlan.h"
+#include "model/DrawingPlan.h"
 
 class QComboBox;
 class QImage;

@@ -2,8 +2,8 @@
 
 #include <QMetaObject>
 
+#include "model/KeyRules.h"
 #include "window/Cp1252.h"
-#include "window/KeyRules.h"
 
 SymbolValidator::SymbolValidator(QObject* parent) : QValidator(parent) {}
 

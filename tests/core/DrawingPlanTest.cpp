@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "window/DrawingPlan.h"
+#include "model/DrawingPlan.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "CoreTestSupport.h"
-#include "window/Form1Model.h"
+#include "model/Form1Model.h"
 
 namespace fs = std::filesystem;
 using testsupport::Line;

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "CoreTestSupport.h"
-#include "window/Form1Model.h"
-#include "window/KeyRules.h"
+#include "model/Form1Model.h"
+#include "model/KeyRules.h"
 
 using testsupport::Alphabet;
 using Kind = KeyVerdict::Kind;

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "cipher/MasterKey.h"
-#include "window/Form1Model.h"
-#include "window/KeyRules.h"
+#include "model/Form1Model.h"
+#include "model/KeyRules.h"
 
 namespace {
 

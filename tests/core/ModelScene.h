@@ -15,8 +15,8 @@
 
 #include "CoreTestSupport.h"
 #include "FakeFiles.h"
+#include "model/Form1Model.h"
 #include "store/FileOps.h"
-#include "window/Form1Model.h"
 
 namespace modelscene {
 

@@ -12,7 +12,7 @@
 
 #include "FailingAllocation.h"
 #include "FaultFiles.h"
-#include "window/Form1Model.h"
+#include "model/Form1Model.h"
 
 using namespace FaultFiles;
 using Outcome = Form1Model::Result::Outcome;

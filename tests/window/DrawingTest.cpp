@@ -9,9 +9,9 @@
 #include <QTest>
 
 #include "FormDriver.h"
+#include "model/DrawingPlan.h"
 #include "platform/Gdi32.h"
 #include "platform/User32.h"
-#include "window/DrawingPlan.h"
 #include "window/Modul_Fun.h"
 #include "window/Pictures.h"
 

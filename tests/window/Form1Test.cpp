@@ -19,9 +19,9 @@
 
 #include "FormDriver.h"
 #include "cipher/Modul_Glo.h"
+#include "model/KeyRules.h"
 #include "window/CaptionLabel.h"
 #include "window/Cp1252.h"
-#include "window/KeyRules.h"
 #include "window/MessageBox.h"
 #include "window/Pictures.h"
 

@@ -13,8 +13,8 @@
 #include <QTimer>
 
 #include "FormDriver.h"
+#include "app/QtTranslation.h"
 #include "window/MessageBox.h"
-#include "window/QtTranslation.h"
 
 namespace {
 

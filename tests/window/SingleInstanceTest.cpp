@@ -14,8 +14,8 @@
 #include "FormDriver.h"
 #include "SocketFlood.h"
 #include "SoftLimit.h"
+#include "app/SingleInstance.h"
 #include "window/MessageBox.h"
-#include "window/SingleInstance.h"
 
 namespace fs = std::filesystem;
 

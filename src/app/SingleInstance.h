@@ -25,11 +25,10 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 #include <filesystem>
 #include <memory>
 #include <vector>
-
-class QWidget;
 
 namespace platform {
 class FileClaim;

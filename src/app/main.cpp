@@ -7,13 +7,13 @@
 #include <cstring>
 #include <filesystem>
 
+#include "app/QtTranslation.h"
+#include "app/SingleInstance.h"
 #include "platform/CoreDumps.h"
 #include "platform/OpenFileLimit.h"
 #include "store/ListFile.h"
 #include "window/Form1.h"
 #include "window/Pictures.h"
-#include "window/QtTranslation.h"
-#include "window/SingleInstance.h"
 
 namespace {
 

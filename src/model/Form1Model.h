@@ -19,8 +19,8 @@
 
 #include "cipher/MasterKey.h"
 #include "cipher/Modul_Glo.h"
+#include "model/KeyRules.h"
 #include "store/Modul_Reg.h"
-#include "window/KeyRules.h"
 
 class Form1Model {
 public:

@@ -1,4 +1,4 @@
-#include "window/KeyRules.h"
+#include "model/KeyRules.h"
 
 #include "cipher/Modul_Glo.h"
 

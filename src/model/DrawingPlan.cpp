@@ -1,4 +1,4 @@
-#include "window/DrawingPlan.h"
+#include "model/DrawingPlan.h"
 
 #include <algorithm>
 #include <cmath>

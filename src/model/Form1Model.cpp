@@ -1,4 +1,4 @@
-#include "window/Form1Model.h"
+#include "model/Form1Model.h"
 
 #include <new>
 #include <utility>
