@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -88,18 +89,17 @@ int FileOps::ChangeMode(const std::string& path, unsigned mode) {
 }
 
 int FileOps::ListDirectory(const std::string& directory, std::vector<std::string>& names) {
-    DIR* dir = ::opendir(directory.c_str());
-    if (dir == nullptr) return -1;
+    // Closed however this ends, memory running out while names are added included.
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(directory.c_str()), ::closedir);
+    if (!dir) return -1;
     names.clear();
     errno = 0;
-    while (const dirent* entry = ::readdir(dir)) {
+    while (const dirent* entry = ::readdir(dir.get())) {
         const std::string name = entry->d_name;
         if (name != "." && name != "..") names.push_back(name);
+        errno = 0;
     }
-    const int error = errno;
-    ::closedir(dir);
-    errno = error;
-    return error == 0 ? 0 : -1;
+    return errno == 0 ? 0 : -1;
 }
 
 std::optional<std::string> FileOps::Environment(const std::string& name) {
