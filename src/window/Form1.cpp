@@ -57,8 +57,6 @@ QString FromUtf8(std::string_view text) {
 
 }  // namespace
 
-const QString Form1::NotUnlockedMessage = FromUtf8(Form1Model::NotUnlockedMessage);
-const QString Form1::ListFullMessage = FromUtf8(Form1Model::ListFullMessage);
 const QString Form1::DeleteQuestion = QStringLiteral("Soll der Eintrag wirklich gelöscht werden ?");
 const QString Form1::NoListYetMessage = QStringLiteral(
     "Es gibt noch keine Liste. Sie wird beim ersten Speichern angelegt. Merken Sie sich Ihr "
@@ -186,14 +184,13 @@ QStyle* StarMask() {
 
 // Lets the window repaint while a load runs or a save waits for another
 // one, but take no input: a click on save or delete in the middle would act
-// on a half-done list. The pump may run at every line of a long list, so the
-// clock is read at every 16th call only; a save that waits shows the wait
-// cursor until it is done.
+// on a half-done list. It repaints once early on (the emptied list shows that
+// something is under way), then every 40 ms. The pump may run at every line
+// of a long list, so the clock is read at every 16th call only; a save that
+// waits shows the wait cursor until it is done.
 class Busy {
 public:
-    explicit Busy(std::chrono::milliseconds interval) : m_interval(interval.count()) {
-        m_sinceRepaint.start();
-    }
+    Busy() { m_sinceRepaint.start(); }
     ~Busy() {
         if (m_cursor) QApplication::restoreOverrideCursor();
     }
@@ -217,13 +214,15 @@ public:
 
 private:
     void Repaint() {
-        if (m_sinceRepaint.elapsed() < m_interval) return;
+        if (m_repainted && m_sinceRepaint.elapsed() < Interval) return;
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         m_sinceRepaint.restart();
+        m_repainted = true;
     }
 
+    static constexpr qint64 Interval = 40;  // ms
     QElapsedTimer m_sinceRepaint;
-    qint64 m_interval;
+    bool m_repainted = false;
     unsigned m_calls = 0;
     bool m_cursor = false;
 };
@@ -477,7 +476,7 @@ void Form1::RefreshBuffer(const EditControl& control) {
 void Form1::Unlock() {
     if (m_model.Busy()) return;
     m_combo1->clear();
-    Busy busy(m_pumpInterval);
+    Busy busy;
     const Form1Model::Result result = m_model.Unlock(busy.Loading());
     if (result.outcome != Form1Model::Result::Outcome::Done) {
         // Stay Locked: leaving Text1 again tries again.
@@ -513,7 +512,7 @@ void Form1::SaveEntry() {
     auto bytes = [](const QLineEdit* edit) {
         return Cp1252::Encode(edit->text()).value_or(std::string());
     };
-    Busy busy(m_pumpInterval);
+    Busy busy;
     const Form1Model::Result result =
         m_model.SaveEntry(bytes(m_text3), bytes(m_text4), bytes(m_text5), busy.Waiting());
     if (result.NamesChanged()) {
@@ -542,7 +541,7 @@ void Form1::DeleteEntry() {
     const int row = m_combo1->currentIndex();
     if (row < 0) return;
     if (!MessageBox::Ask(this, DeleteQuestion)) return;
-    Busy busy(m_pumpInterval);
+    Busy busy;
     const Form1Model::Result result = m_model.DeleteEntry(row, busy.Waiting());
     if (result.NamesChanged()) {
         FillNameList();
@@ -555,7 +554,7 @@ void Form1::DeleteEntry() {
 void Form1::ChangeUser() {
     Form1Model::Result result;
     {
-        Busy busy(m_pumpInterval);
+        Busy busy;
         result = m_model.ChangeUser(busy.Waiting());
     }
     if (result.outcome == Form1Model::Result::Outcome::Ignored) return;
@@ -586,7 +585,7 @@ bool Form1::MayLeave() {
     if (m_model.Unwritten()) {
         bool written = false;
         {
-            Busy busy(m_pumpInterval);
+            Busy busy;
             written = m_model.WriteUnwritten(busy.Waiting());
         }
         if (!written &&
@@ -655,15 +654,6 @@ void Form1::paintEvent(QPaintEvent*) {
         m_painted = true;
         emit FirstPainted();
     }
-}
-
-QImage Form1::Background() const {
-    QImage image(m_backgroundSize, QImage::Format_RGB32);
-    for (int y = 0; y < image.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        std::fill_n(line, image.width(), m_background.pixel(0, y));
-    }
-    return image;
 }
 
 void Form1::mousePressEvent(QMouseEvent* event) {

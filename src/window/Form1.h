@@ -45,8 +45,6 @@ public:
     // Where the line ends: the right edge of what the window shows.
     static constexpr int ContentRight = 7080 / 15;
 
-    static const QString NotUnlockedMessage;
-    static const QString ListFullMessage;
     static const QString DeleteQuestion;
     static const QString NoListYetMessage;
     static const QString MastersDifferMessage;
@@ -58,11 +56,6 @@ public:
     ~Form1() override;
 
     bool IsUnlocked() const { return m_model.CurrentState() == Form1Model::State::Unlocked; }
-    // The gradient painted at start-up over the client area as it was then,
-    // kept for the whole run.
-    QImage Background() const;
-    // How long a load may run without letting the window repaint.
-    void SetPumpInterval(std::chrono::milliseconds interval) { m_pumpInterval = interval; }
 
 signals:
     void FirstPainted();
@@ -127,7 +120,6 @@ private:
     // The background's bands span its width, so one column holds all of it.
     QImage m_background;
     QSize m_backgroundSize;
-    std::chrono::milliseconds m_pumpInterval{40};
     bool m_shown = false;
     bool m_painted = false;
     bool m_backgroundPressed = false;

@@ -104,7 +104,7 @@ TEST(Form1Model, SaveWritesTheTypedEntryUnderTheKeyInForce) {
     EXPECT_EQ(saved.outcome, Outcome::Done);
     EXPECT_TRUE(saved.message.empty());
     // "!" is refused in a new entry and inserts nothing.
-    EXPECT_EQ(scene.fields.messages, std::vector<std::string>{std::string(SpecialMessage)});
+    EXPECT_EQ(scene.fields.messages, std::vector<std::string>{std::string("Bitte keine Sonderzeichen und Umlaute verwenden.")});
     EXPECT_EQ(ReadBytes(scene.path), Stored + Line("Neu", "k.meier", "S3cret", Key197));
     EXPECT_EQ(Names(scene.model).back(), "Neu");
 
@@ -119,7 +119,7 @@ TEST(Form1Model, SaveIsRefusedBeforeAnUnlockAndWhenTheListIsFull) {
         scene.fields.TypeMaster("abc");
         const Form1Model::Result result = scene.fields.Save("Neu", "u", "p");
         EXPECT_EQ(result.outcome, Outcome::Refused);
-        EXPECT_EQ(result.message, Form1Model::NotUnlockedMessage);
+        EXPECT_EQ(result.message, "Bitte tragen Sie zuerst Ihr Hauptpasswort ein.");
         EXPECT_FALSE(std::filesystem::exists(scene.path));
     }
     {
@@ -129,7 +129,7 @@ TEST(Form1Model, SaveIsRefusedBeforeAnUnlockAndWhenTheListIsFull) {
         scene.Unlock(full);
         const Form1Model::Result result = scene.fields.Save("Neu", "u", "p");
         EXPECT_EQ(result.outcome, Outcome::Refused);
-        EXPECT_EQ(result.message, Form1Model::ListFullMessage);
+        EXPECT_EQ(result.message, "Die Liste ist voll. Bitte löschen Sie zuerst einen Eintrag.");
         EXPECT_EQ(ReadBytes(scene.path), full);
         EXPECT_EQ(scene.model.Names().size(), std::size_t{EntryTables::Rows});
     }
@@ -180,7 +180,7 @@ TEST(Form1Model, ARefusedRewriteKeepsTheChangeForTheNextOne) {
     const Form1Model::Result result = scene.fields.Save("Neu", "u", "p");
     EXPECT_EQ(result.outcome, Outcome::NotWritten);
     EXPECT_TRUE(result.NamesChanged());
-    EXPECT_EQ(result.message, std::string(Form1Model::RewriteFailedMessage) + "\n" +
+    EXPECT_EQ(result.message, std::string("Die Liste konnte nicht gespeichert werden.") + "\n" +
                                   scene.path.string() +
                                   "\nDie neue Fassung der Liste konnte nicht geschrieben "
                                   "werden: Auf dem Datenträger ist kein Platz mehr frei." +
@@ -201,7 +201,7 @@ TEST(Form1Model, AFailedReadStaysLockedAndRefusesToSave) {
     Scene scene;
     std::filesystem::create_directory(scene.path);  // a directory where the list should be
     scene.fields.TypeMaster("abc");
-    const std::string failure = std::string(Form1Model::ReadFailedMessage) + "\n" +
+    const std::string failure = std::string("Die Liste konnte nicht gelesen werden.") + "\n" +
                                 scene.path.string() +
                                 "\nDer Pfad ist ein Verzeichnis und keine Datei.";
     const Form1Model::Result result = scene.model.Unlock();
@@ -257,13 +257,13 @@ TEST(Form1Model, KeyPressesTellWhatToDo) {
         {"Backspace", EditField::Text4, 8, true, false, false, {}},
         {"Enter moves on", EditField::Text5, 13, true, true, true, {}},
         {"Enter in the master field", EditField::Text1, 13, true, true, true, {}},
-        {"a space", EditField::Text5, ' ', true, true, false, SpaceMessage},
-        {"#", EditField::Text1, '#', false, true, false, SpecialMessage},
-        {"e acute in a new entry", EditField::Text4, 0xE9, true, true, false, SpecialMessage},
+        {"a space", EditField::Text5, ' ', true, true, false, "Passwörter dürfen keine Leerzeichen enthalten."},
+        {"#", EditField::Text1, '#', false, true, false, "Bitte keine Sonderzeichen und Umlaute verwenden."},
+        {"e acute in a new entry", EditField::Text4, 0xE9, true, true, false, "Bitte keine Sonderzeichen und Umlaute verwenden."},
         {"e acute in the master field", EditField::Text1, 0xE9, true, false, false, {}},
-        {"no Windows-1252 code", EditField::Text1, std::nullopt, true, true, false, SpecialMessage},
+        {"no Windows-1252 code", EditField::Text1, std::nullopt, true, true, false, "Bitte keine Sonderzeichen und Umlaute verwenden."},
         {"no Windows-1252 code", EditField::Text3, std::nullopt, false, true, false,
-         SpecialMessage},
+         "Bitte keine Sonderzeichen und Umlaute verwenden."},
         {"no code at all", EditField::Text3, 0, false, true, false, {}},
     };
     for (const Case& c : cases) {
@@ -302,7 +302,7 @@ TEST(Form1Model, ASaveWithoutAProgramNameIsRefusedAndWritesNothing) {
     const Form1Model::Result result = scene.fields.Save("", "anna", "geheim");
     EXPECT_EQ(result.outcome, Outcome::Refused);
     EXPECT_FALSE(result.NamesChanged());
-    EXPECT_EQ(result.message, Form1Model::NoProgramNameMessage);
+    EXPECT_EQ(result.message, "Bitte geben Sie einen Programmnamen ein.");
     EXPECT_EQ(ReadBytes(scene.path), Stored);
     EXPECT_EQ(scene.model.Names().size(), 3u);
 }
@@ -400,8 +400,8 @@ TEST(Form1Model, AListOfAnotherAccountInASharedDirectoryIsRefusedWithTheReason) 
     scene.fields.TypeMaster("abc");
     const Form1Model::Result result = scene.model.Unlock();
     EXPECT_EQ(result.outcome, Outcome::ReadFailed);
-    EXPECT_EQ(result.message, std::string(Form1Model::ReadFailedMessage) + "\n" +
+    EXPECT_EQ(result.message, std::string("Die Liste konnte nicht gelesen werden.") + "\n" +
                                   scene.path.string() + "\n" +
-                                  std::string(Form1Model::ForeignFileReason));
+                                  std::string("Die Liste gehört einem anderen Benutzer und liegt in einem Verzeichnis, in das auch andere schreiben dürfen."));
     EXPECT_EQ(scene.model.CurrentState(), State::Locked);
 }

@@ -27,7 +27,7 @@ struct MasterField {
         const Form1Model::KeyResult result =
             own != nullptr ? Form1Model::PressKey(EditField::Text1, code, !text.empty(), own)
                            : model.KeyPress(EditField::Text1, code, !text.empty());
-        if (result.message == Form1Model::TooLongMessage) ++tooLong;
+        if (result.message == "Das Hauptpasswort ist zu lang.") ++tooLong;
         if (result.suppress) return;
         if (code == 8) {
             if (!text.empty()) text.pop_back();

@@ -56,17 +56,14 @@ private slots:
         const auto plan = PlanGradientFill(477, 293, Form1::GradientColour1, Form1::GradientColour2,
                                            1, ScreenSteps(form));
 
-        // The kept image, every pixel.
-        const QImage& image = form.Background();
-        QCOMPARE(image.size(), QSize(477, 293));
-        for (int y = 0; y < 293; ++y) {
-            for (int x = 0; x < 477; x += 4) QCOMPARE(image.pixel(x, y), Planned(plan, x, y));
-        }
-        // What the window shows, in a column and in rows that no control covers.
+        // What the window shows, in columns and in rows that no control covers.
         const QImage shown = form.grab().toImage();
+        QCOMPARE(shown.size(), QSize(477, 293));
         const QImage::Format format = shown.format();
-        for (int y = 0; y < 293; ++y)
-            QCOMPARE(shown.pixel(474, y), AsShown(Planned(plan, 474, y), format));
+        for (int y = 0; y < 293; ++y) {
+            for (int x : {0, 7, 474, 476})
+                QCOMPARE(shown.pixel(x, y), AsShown(Planned(plan, x, y), format));
+        }
         for (int y : {0, 5, 62, 120, 250, 292}) {
             for (int x = 0; x < 477; ++x) {
                 if (form.childAt(x, y) != nullptr) continue;
@@ -94,7 +91,10 @@ private slots:
         QCOMPARE(shown.pixel(474, 390), base);
         QCOMPARE(shown.pixel(590, 100), base);
         QCOMPARE(shown.pixel(474, 100), AsShown(Planned(plan, 474, 100), shown.format()));
-        QCOMPARE(form.Background().size(), QSize(477, 293));
+        // The gradient keeps the size it was painted at.
+        QCOMPARE(shown.pixel(476, 292), AsShown(Planned(plan, 476, 292), shown.format()));
+        QCOMPARE(shown.pixel(477, 292), base);
+        QCOMPARE(shown.pixel(476, 293), base);
     }
 
     void gradientSideBySideAndEmpty() {

@@ -37,19 +37,11 @@ int RunEventLoop() {
 const QString LeaveQuestion =
     QStringLiteral("Die letzte Änderung konnte nicht gespeichert werden. Trotzdem beenden?");
 
-// Rewrites fail, as on a full disk, while fail is set; counts the attempts.
-class FailingOps : public FileOps {
-public:
-    bool fail = true;
-    int attempts = 0;
-    int CreateTemp(std::string& pathTemplate, unsigned mode) override {
-        ++attempts;
-        if (fail) {
-            errno = ENOSPC;
-            return -1;
-        }
-        return FileOps::CreateTemp(pathTemplate, mode);
-    }
+// Rewrites fail, as on a full disk, until the fake is healed; the attempts
+// are its calls that make a temporary file.
+struct FailingOps : FakeFiles {
+    FailingOps() { Fail(Call::CreateTemp, ENOSPC); }
+    int Attempts() const { return Count(Call::CreateTemp); }
 };
 
 // A window with a saved entry that is not in the file yet.
@@ -58,7 +50,7 @@ void SaveFails(FormDriver& d, FailingOps& ops) {
     d.Click(d.Text(3));
     d.Type(QStringLiteral("Neu"));
     d.Click(d.Button("Command2"));
-    if (ops.attempts != 1 || MessageBox::History().size() != 1) qFatal("the save did not fail");
+    if (ops.Attempts() != 1 || MessageBox::History().size() != 1) qFatal("the save did not fail");
     MessageBox::ClearHistory();
 }
 
@@ -127,11 +119,11 @@ private slots:
         FailingOps ops;
         FormDriver d(dir.Path(), ops);
         SaveFails(d, ops);
-        ops.fail = false;
+        ops.Heal();
         QTimer::singleShot(0, [&d, how] { LeaveBy(d, how); });
         QCOMPARE(RunEventLoop(), 0);
         QVERIFY(!d.form().isVisible());
-        QCOMPARE(ops.attempts, 2);
+        QCOMPARE(ops.Attempts(), 2);
         QCOMPARE(dir.Read(), stored + Line("Neu", "", "", FixtureKey));
         QVERIFY(MessageBox::History().isEmpty());
     }
@@ -150,7 +142,7 @@ private slots:
 
         MessageBox::QueueAnswer(false);
         LeaveBy(d, how);
-        QCOMPARE(ops.attempts, 2);
+        QCOMPARE(ops.Attempts(), 2);
         QCOMPARE(MessageBox::History().size(), 1);
         QCOMPARE(MessageBox::History()[0].kind, MessageBox::Kind::Question);
         QCOMPARE(MessageBox::History()[0].text, LeaveQuestion);
@@ -164,7 +156,7 @@ private slots:
         QTimer::singleShot(0, [&d, how] { LeaveBy(d, how); });
         QCOMPARE(RunEventLoop(), 0);
         QVERIFY(!d.form().isVisible());
-        QCOMPARE(ops.attempts, 3);
+        QCOMPARE(ops.Attempts(), 3);
         QCOMPARE(MessageBox::History().size(), 2);
         QCOMPARE(dir.Read(), stored);
     }

@@ -40,30 +40,17 @@ QRgb PixelOf(QWidget* widget, QPoint at) {
     return widget->grab().toImage().pixel(at);
 }
 
-// A writer whose writes fail, as on a full disk, until told otherwise.
-class FailingOps : public FileOps {
-public:
-    bool fail = true;
-    long Write(int fd, const char* data, std::size_t size) override {
-        if (fail) {
-            errno = ENOSPC;
-            return -1;
-        }
-        return FileOps::Write(fd, data, size);
-    }
+// Writes fail, as on a full disk, until the fake is healed.
+struct FailingOps : FakeFiles {
+    FailingOps() { Fail(Call::Write, ENOSPC); }
 };
 
-// A reader that hands out a few bytes of the list, then fails.
-class FailingReads : public FileOps {
-public:
-    long Read(int fd, char* data, std::size_t size) override {
-        if (m_reads++ == 0) return FileOps::Read(fd, data, std::min<std::size_t>(size, 5));
-        errno = EIO;
-        return -1;
+// A few bytes of the list are read, then reading fails.
+struct FailingReads : FakeFiles {
+    FailingReads() {
+        readChunk = 5;
+        Fail(Call::Read, EIO, {}, 1);
     }
-
-private:
-    int m_reads = 0;
 };
 
 }  // namespace
@@ -339,7 +326,8 @@ private slots:
         d.Click(d.Button("Command2"));
         QCOMPARE(QApplication::focusWidget(), d.Text(1));
         QVERIFY(!d.form().IsUnlocked());
-        QCOMPARE(ShownTexts(), QStringList{Form1::NotUnlockedMessage});
+        QCOMPARE(ShownTexts(),
+                 QStringList{QStringLiteral("Bitte tragen Sie zuerst Ihr Hauptpasswort ein.")});
         QCOMPARE(dir.Read(), stored);
         d.Click(d.Button("Label9"));
         QCOMPARE(ShownTexts().size(), 1);  // nothing chosen: no question
@@ -458,7 +446,9 @@ private slots:
         QApplication::clipboard()->setText(QStringLiteral("a#b"));
         d.Key(Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(d.Text(4)->text(), QStringLiteral("xy"));
-        QTRY_COMPARE(ShownTexts(), QStringList{QString::fromUtf8(SpecialMessage)});
+        QTRY_COMPARE(
+            ShownTexts(),
+            QStringList{QStringLiteral("Bitte keine Sonderzeichen und Umlaute verwenden.")});
     }
 
     void deleteAskedNoThenYes() {
@@ -614,8 +604,8 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("left");
-        const QString space = QString::fromUtf8(SpaceMessage);
-        const QString special = QString::fromUtf8(SpecialMessage);
+        const QString space = QStringLiteral("Passwörter dürfen keine Leerzeichen enthalten.");
+        const QString special = QStringLiteral("Bitte keine Sonderzeichen und Umlaute verwenden.");
         QTest::newRow("space in Text5") << 5 << "a b" << space << "ab";
         QTest::newRow("space in Text1") << 1 << "a b" << space << "ab";
         QTest::newRow("# in Text1") << 1 << "a#" << special << "a";
@@ -726,7 +716,7 @@ private slots:
         QVERIFY(d.Text(3)->text().isEmpty());
 
         // The next rewrite that succeeds writes the entry too.
-        ops.fail = false;
+        ops.Heal();
         d.Combo1()->setFocus();
         d.Key(Qt::Key_Down);  // "Mailserver"
         MessageBox::QueueAnswer(true);
@@ -775,7 +765,6 @@ private slots:
         const QByteArray stored = FullList();
         dir.Write(stored);
         FormDriver d(dir.Path());
-        d.form().SetPumpInterval(std::chrono::milliseconds(0));
         d.Type(QStringLiteral("abc"));
         bool clickedMidLoad = false;
         QTimer::singleShot(0, &d.form(), [&] {
@@ -805,7 +794,7 @@ private slots:
         d.Type(QStringLiteral(" "));
         QVERIFY(box.seen);
         QCOMPARE(box.title, QStringLiteral("Riegelkammer"));
-        QCOMPARE(box.text, QString::fromUtf8(SpaceMessage));
+        QCOMPARE(box.text, QStringLiteral("Passwörter dürfen keine Leerzeichen enthalten."));
         QCOMPARE(box.icon, QMessageBox::Critical);
         QCOMPARE(box.buttons, QStringList{QStringLiteral("OK")});
 

@@ -60,11 +60,10 @@ QByteArray FixtureList() {
     return file.readAll();
 }
 
-ListDir::ListDir() {
-    if (!m_dir.isValid()) qFatal("no temporary directory");
-}
+ListDir::ListDir() = default;
+
 QString ListDir::Path() const {
-    return m_dir.filePath(QStringLiteral("RegeditX.dll"));
+    return QString::fromStdString((m_dir / "RegeditX.dll").string());
 }
 
 void ListDir::Write(const QByteArray& bytes) const {

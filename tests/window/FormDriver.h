@@ -13,6 +13,8 @@
 #include <memory>
 #include <string>
 
+#include "FakeFiles.h"
+#include "TempDir.h"
 #include "store/FileOps.h"
 #include "window/DropDownList.h"
 #include "window/Form1.h"
@@ -33,7 +35,7 @@ public:
     QByteArray Read() const;
 
 private:
-    QTemporaryDir m_dir;
+    TempDir m_dir;
 };
 
 // A configuration folder of the test's own (XDG_CONFIG_HOME) while this

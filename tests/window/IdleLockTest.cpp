@@ -70,7 +70,8 @@ private slots:
         MessageBox::SetScripted(false);
         d.Click(d.Button("Label9"));  // the question runs until the lock closes it
         MessageBox::SetScripted(true);
-        QCOMPARE(ShownTexts(), QStringList{Form1::DeleteQuestion});
+        QCOMPARE(ShownTexts(),
+                 QStringList{QStringLiteral("Soll der Eintrag wirklich gelöscht werden ?")});
         QTRY_VERIFY(!d.form().IsUnlocked());
         QTRY_COMPARE(QApplication::focusWidget(), d.Text(1));
         QTest::qWait(50);  // whatever else was posted

@@ -37,25 +37,20 @@ void TypeEntry(FormDriver& d, const QString& name, const QString& user, const QS
 }
 
 // The directory sync after the rename fails; everything before it works.
-class DirectorySyncFails : public FileOps {
-public:
-    int SyncDirectory(const std::string&) override {
-        errno = EIO;
-        return -1;
-    }
+struct DirectorySyncFails : FakeFiles {
+    DirectorySyncFails() { Fail(Call::SyncDirectory, EIO); }
 };
 
 // The program runs as an account that owns none of the files.
-class AnotherAccount : public FileOps {
-public:
-    unsigned AccountId() override { return 4242; }
+struct AnotherAccount : FakeFiles {
+    AnotherAccount() { account = 4242; }
 };
 
 // Every link seems to be another account's.
-class LinksOfAnotherAccount : public FileOps {
+class LinksOfAnotherAccount : public FakeFiles {
 public:
     int LinkStatus(const std::string& path, FileInfo& info) override {
-        const int result = FileOps::LinkStatus(path, info);
+        const int result = FakeFiles::LinkStatus(path, info);
         if (result == 0 && info.kind == FileInfo::Kind::SymbolicLink) info.owner = 4242;
         return result;
     }
@@ -65,12 +60,11 @@ public:
 // no time from the test's clock, only a millisecond of the real one per
 // pause, so that the window gets to repaint. Notes what the window shows
 // and what it does with input meanwhile.
-class WaitingForAnotherSave : public FileOps {
+class WaitingForAnotherSave : public FakeFiles {
 public:
-    std::chrono::steady_clock::time_point Now() override { return m_now; }
+    WaitingForAnotherSave() { fastClock = true; }
     void Pause(std::chrono::milliseconds duration) override {
-        m_now += duration;
-        ++pauses;
+        FakeFiles::Pause(duration);
         const QCursor* cursor = QApplication::overrideCursor();
         if (cursor == nullptr || cursor->shape() != Qt::WaitCursor) ++withoutWaitCursor;
         if (pauses == 1) {
@@ -89,13 +83,9 @@ public:
 
     QLineEdit* field = nullptr;
     QString typed;
-    int pauses = 0;
     int withoutWaitCursor = 0;
     int inputTaken = 0;
     bool timerRan = false;
-
-private:
-    std::chrono::steady_clock::time_point m_now = std::chrono::steady_clock::now();
 };
 
 }  // namespace
@@ -250,7 +240,11 @@ private slots:
     void completeLoadSaysNothing_data() {
         QTest::addColumn<QByteArray>("list");
         QTest::addColumn<QStringList>("told");
-        QTest::newRow("no file") << QByteArray() << QStringList{Form1::NoListYetMessage};
+        QTest::newRow("no file") << QByteArray()
+                                 << QStringList{QStringLiteral(
+                                        "Es gibt noch keine Liste. Sie wird beim ersten "
+                                        "Speichern angelegt. Merken Sie sich Ihr Hauptpasswort "
+                                        "genau: es wird nirgends gespeichert.")};
         QTest::newRow("empty file") << QByteArray("") << QStringList{};
         QTest::newRow("three rows") << FixtureList() << QStringList{};
     }

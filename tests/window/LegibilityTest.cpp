@@ -134,7 +134,7 @@ private slots:
         // The captions on the gradient, and the label-buttons' white beside them.
         d.form().repaint();
         const QImage window = d.form().grab().toImage();
-        const QImage gradient = d.form().Background();
+        const QImage& gradient = window;  // its left edge: no control lies there
         for (QLabel* label : d.form().findChildren<QLabel*>()) {
             if (qobject_cast<LabelButton*>(label) != nullptr) continue;  // white, as it must be
             const QRect area = label->geometry().intersected(window.rect());
@@ -236,7 +236,7 @@ private slots:
         form.repaint();
         const QImage window = form.grab().toImage();
         static QImage gradient;
-        gradient = form.Background();
+        gradient = window;  // its left edge: no control lies there
         auto background = [](const QImage&, int y) { return gradient.pixel(0, y); };
 
         bool someFit = false;
