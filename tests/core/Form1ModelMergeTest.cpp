@@ -207,8 +207,12 @@ TEST(Form1ModelMerge, AListReplacedByADirectoryIsAFailedSaveAndNothingIsWritten)
 
     const Form1Model::Result result = window.Save("meins");
     EXPECT_EQ(result.outcome, Outcome::NotWritten);
-    EXPECT_TRUE(result.message.starts_with("Die Liste konnte nicht gespeichert werden.")) << result.message;
-    EXPECT_TRUE(result.message.ends_with("Die Änderung bleibt vorgemerkt und wird beim nächsten erfolgreichen Speichern geschrieben.")) << result.message;
+    EXPECT_TRUE(result.message.starts_with("Die Liste konnte nicht gespeichert werden."))
+        << result.message;
+    EXPECT_TRUE(
+        result.message.ends_with("Die Änderung bleibt vorgemerkt und wird beim nächsten "
+                                 "erfolgreichen Speichern geschrieben."))
+        << result.message;
     EXPECT_TRUE(fs::is_directory(path));
     // The entry stays pending, and the list shows it.
     EXPECT_EQ(window.model.PendingCount(), 1);

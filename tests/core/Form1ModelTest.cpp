@@ -104,7 +104,9 @@ TEST(Form1Model, SaveWritesTheTypedEntryUnderTheKeyInForce) {
     EXPECT_EQ(saved.outcome, Outcome::Done);
     EXPECT_TRUE(saved.message.empty());
     // "!" is refused in a new entry and inserts nothing.
-    EXPECT_EQ(scene.fields.messages, std::vector<std::string>{std::string("Bitte keine Sonderzeichen und Umlaute verwenden.")});
+    EXPECT_EQ(
+        scene.fields.messages,
+        std::vector<std::string>{std::string("Bitte keine Sonderzeichen und Umlaute verwenden.")});
     EXPECT_EQ(ReadBytes(scene.path), Stored + Line("Neu", "k.meier", "S3cret", Key197));
     EXPECT_EQ(Names(scene.model).back(), "Neu");
 
@@ -257,11 +259,15 @@ TEST(Form1Model, KeyPressesTellWhatToDo) {
         {"Backspace", EditField::Text4, 8, true, false, false, {}},
         {"Enter moves on", EditField::Text5, 13, true, true, true, {}},
         {"Enter in the master field", EditField::Text1, 13, true, true, true, {}},
-        {"a space", EditField::Text5, ' ', true, true, false, "Passwörter dürfen keine Leerzeichen enthalten."},
-        {"#", EditField::Text1, '#', false, true, false, "Bitte keine Sonderzeichen und Umlaute verwenden."},
-        {"e acute in a new entry", EditField::Text4, 0xE9, true, true, false, "Bitte keine Sonderzeichen und Umlaute verwenden."},
+        {"a space", EditField::Text5, ' ', true, true, false,
+         "Passwörter dürfen keine Leerzeichen enthalten."},
+        {"#", EditField::Text1, '#', false, true, false,
+         "Bitte keine Sonderzeichen und Umlaute verwenden."},
+        {"e acute in a new entry", EditField::Text4, 0xE9, true, true, false,
+         "Bitte keine Sonderzeichen und Umlaute verwenden."},
         {"e acute in the master field", EditField::Text1, 0xE9, true, false, false, {}},
-        {"no Windows-1252 code", EditField::Text1, std::nullopt, true, true, false, "Bitte keine Sonderzeichen und Umlaute verwenden."},
+        {"no Windows-1252 code", EditField::Text1, std::nullopt, true, true, false,
+         "Bitte keine Sonderzeichen und Umlaute verwenden."},
         {"no Windows-1252 code", EditField::Text3, std::nullopt, false, true, false,
          "Bitte keine Sonderzeichen und Umlaute verwenden."},
         {"no code at all", EditField::Text3, 0, false, true, false, {}},
@@ -400,8 +406,10 @@ TEST(Form1Model, AListOfAnotherAccountInASharedDirectoryIsRefusedWithTheReason) 
     scene.fields.TypeMaster("abc");
     const Form1Model::Result result = scene.model.Unlock();
     EXPECT_EQ(result.outcome, Outcome::ReadFailed);
-    EXPECT_EQ(result.message, std::string("Die Liste konnte nicht gelesen werden.") + "\n" +
-                                  scene.path.string() + "\n" +
-                                  std::string("Die Liste gehört einem anderen Benutzer und liegt in einem Verzeichnis, in das auch andere schreiben dürfen."));
+    EXPECT_EQ(result.message,
+              std::string("Die Liste konnte nicht gelesen werden.") + "\n" + scene.path.string() +
+                  "\n" +
+                  std::string("Die Liste gehört einem anderen Benutzer und liegt in einem "
+                              "Verzeichnis, in das auch andere schreiben dürfen."));
     EXPECT_EQ(scene.model.CurrentState(), State::Locked);
 }

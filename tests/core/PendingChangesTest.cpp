@@ -83,7 +83,9 @@ TEST(PendingChanges, AFailedSaveOrDeleteIsWrittenOnceWhateverComesBetween) {
             const Form1Model::Result failed =
                 deleting ? scene.model.DeleteEntry(1) : scene.fields.Save("Neu", "u", "p");
             ASSERT_EQ(failed.outcome, Outcome::NotWritten);
-            EXPECT_TRUE(failed.message.ends_with("Die Änderung bleibt vorgemerkt und wird beim nächsten erfolgreichen Speichern geschrieben."));
+            EXPECT_TRUE(
+                failed.message.ends_with("Die Änderung bleibt vorgemerkt und wird beim nächsten "
+                                         "erfolgreichen Speichern geschrieben."));
             c.between(scene, ops);
             EXPECT_EQ(scene.model.PendingCount(), 1);
 
