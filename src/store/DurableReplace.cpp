@@ -17,11 +17,18 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view TempInfix = ".tmp.";
-// The temporary file of a save: one name, so that what a killed save left
-// is found by its name. Where something not ours stands there, a name
-// chosen at random takes its place.
-constexpr std::string_view FixedTempSuffix = "0";
+// The temporary file of a save: ".tmp.0", or where something not ours
+// stands there, the next free of ".tmp.1" to ".tmp.7", so that what a killed
+// save left is found by its name without listing the directory. Only where
+// all of them are taken does a name chosen at random stand in.
+constexpr int TempNames = 8;
 constexpr std::string_view RandomTempSuffix = "XXXXXX";
+
+std::string TempName(const DurableReplace::Target& target, int n) {
+    return (target.directory /
+            (target.file.filename().string() + std::string(TempInfix) + std::to_string(n)))
+        .string();
+}
 constexpr std::size_t WriteChunk = 4 * 1024 * 1024;
 constexpr std::string_view LockBusy =
     "Ein anderes Fenster oder Programm dieses Benutzers speichert gerade die Liste.";
@@ -110,19 +117,13 @@ DurableReplace::Result DurableReplace::Begin(const fs::path& path, SaveLock& loc
 void DurableReplace::RemoveLeftovers(const Target& target) {
     // Only while holding the lock: without it, another save may be writing
     // its temporary file right now. Only the account's own: what another
-    // account put there is not ours to remove (nor to write through).
-    const std::string prefix = target.file.filename().string() + std::string(TempInfix);
-    const fs::path fixed = target.directory / (prefix + std::string(FixedTempSuffix));
-    if (OwnLeftover(m_ops, fixed)) m_ops.Unlink(fixed.string());
-    // Names chosen at random (where the fixed one was taken, or by older
-    // versions) are looked for once, not at every save.
-    if (!m_swept.insert(target.directory.string()).second) return;
-    std::vector<std::string> names;
-    if (m_ops.ListDirectory(target.directory.string(), names) != 0) return;
-    for (const std::string& name : names) {
-        const fs::path leftover = target.directory / name;
-        if (name.starts_with(prefix) && OwnLeftover(m_ops, leftover))
-            m_ops.Unlink(leftover.string());
+    // account put there is not ours to remove (nor to write through). The
+    // first name at every save, the others (taken only where the first was)
+    // at the first save of this list.
+    const bool first = m_swept.insert(target.directory.string()).second;
+    for (int n = 0; n < (first ? TempNames : 1); ++n) {
+        const std::string leftover = TempName(target, n);
+        if (OwnLeftover(m_ops, leftover)) m_ops.Unlink(leftover);
     }
 }
 
@@ -145,14 +146,20 @@ DurableReplace::Result DurableReplace::Write(const EntryTables& tables, const Ta
         return Failed(Step::Look, errno);
     }
 
-    // The fixed name is free unless something that is not ours stands
-    // there (our own leftover went before); then a fresh name, made
-    // exclusively and never through a link.
-    const std::string tempPrefix = target.file.filename().string() + std::string(TempInfix);
-    std::string temp = (directory / (tempPrefix + std::string(FixedTempSuffix))).string();
-    int fd = m_ops.CreateTemp(temp, mode);
+    // The first name is free unless something that is not ours stands
+    // there (our own leftover went before); then the next, made exclusively
+    // and never through a link.
+    std::string temp;
+    int fd = -1;
+    errno = EEXIST;
+    for (int n = 0; n < TempNames && fd < 0 && errno == EEXIST; ++n) {
+        temp = TempName(target, n);
+        fd = m_ops.CreateTemp(temp, mode);
+    }
     if (fd < 0 && errno == EEXIST) {
-        temp = (directory / (tempPrefix + std::string(RandomTempSuffix))).string();
+        temp = (directory / (target.file.filename().string() + std::string(TempInfix) +
+                             std::string(RandomTempSuffix)))
+                   .string();
         fd = m_ops.CreateTemp(temp, mode);
     }
     if (fd < 0) return Failed(Step::Create, errno);

@@ -58,7 +58,6 @@ private:
     bool KeepOwner(int fd, const FileOps::FileInfo& old);
 
     FileOps& m_ops;
-    // The directories whose leftovers of earlier runs were looked for: a
-    // listing of a crowded directory costs more than a save, so once.
+    // The directories whose leftovers of earlier runs were looked for.
     std::set<std::string> m_swept;
 };

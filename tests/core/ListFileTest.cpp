@@ -545,9 +545,10 @@ TEST(ListFileRewrite, ANewFileIsPrivateAndAnExistingFileKeepsItsMode) {
 TEST(ListFileRewrite, LeavesNoTemporaryFileBehind) {
     ListDir list;
     WriteBytes(list.path, Line("alt", "u", "p", 197));
-    // Left by a rewrite that was killed, next to files that are not ours.
-    WriteBytes(list.dir / "RegeditX.dll.tmp.a1B2c3", "half");
-    WriteBytes(list.dir / "RegeditX.dll.tmp.Zz9Zz9", "");
+    // Left by rewrites that were killed (under the first name a save takes,
+    // and under a later one), next to files that are not ours.
+    WriteBytes(list.dir / "RegeditX.dll.tmp.0", "half");
+    WriteBytes(list.dir / "RegeditX.dll.tmp.7", "");
     WriteBytes(list.dir / "RegeditX.dll.bak", "backup");
     WriteBytes(list.dir / "notes.txt", "mine");
 
@@ -652,7 +653,7 @@ struct FailingOps : FakeFiles {
 
 const std::string OldContent =
     Line("alt", "anna", "geheim", 197) + Line("zwei", "otto", "x-1", 205);
-const std::string Stray = "RegeditX.dll.tmp.k1lLed";
+const std::string Stray = "RegeditX.dll.tmp.5";  // where .tmp.0 to .tmp.4 were taken
 
 // A list directory holding the old list (or none) and a temporary file left
 // by an earlier rewrite that was killed; the tables hold one more entry.
@@ -716,10 +717,9 @@ TEST(ListFileRewrite, AFailingCallLeavesTheOldFileOrReportsTheNewOne) {
             sequence = counting.calls;
         }
         ASSERT_GT(sequence.size(), 6u);
-        // The call that removes the leftover: the one after the listing and
-        // the look at what it found.
+        // The call that removes the leftover, counted from 1: the first removal.
         const std::size_t swept =
-            std::find(sequence.begin(), sequence.end(), Call::ListDirectory) - sequence.begin() + 3;
+            std::find(sequence.begin(), sequence.end(), Call::Unlink) - sequence.begin() + 1;
         ASSERT_LT(swept, sequence.size());
 
         for (std::size_t n = 1; n <= sequence.size(); ++n) {

@@ -39,9 +39,9 @@ TEST(DiskFull, ARewriteThatDoesNotFitKeepsTheOldList) {
 TEST(DiskFull, ALeftoverOfAKilledSaveDoesNotKeepTheNextOneFromFitting) {
     // A killed save left its temporary file; with it the disk has less room
     // than the list needs. The next save clears it away before it writes.
-    // Names: the one a save chooses while it holds the lock, and a random
-    // one (from a save that could not lock, or an older version).
-    for (const char* leftover : {"RegeditX.dll.tmp.0", "RegeditX.dll.tmp.k1lLed"}) {
+    // Names: the one a save chooses first, and one it takes where the first
+    // ones were taken by something not its own.
+    for (const char* leftover : {"RegeditX.dll.tmp.0", "RegeditX.dll.tmp.5"}) {
         SCOPED_TRACE(leftover);
         SmallDisk mountPoint("64k");
         if (!mountPoint.Mounted()) GTEST_SKIP() << mountPoint.Error();
