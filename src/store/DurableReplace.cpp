@@ -11,6 +11,7 @@
 #include "store/ContentHash.h"
 #include "store/Places.h"
 #include "store/SystemReason.h"
+#include "store/Utf8Path.h"
 
 namespace fs = std::filesystem;
 
@@ -62,7 +63,7 @@ DurableReplace::Result Failed(Step step, int error) {
 // A regular file of the account: one of its own saves left it.
 bool OwnLeftover(FileOps& ops, const fs::path& path) {
     FileOps::FileInfo info;
-    return ops.LinkStatus(path.string(), info) == 0 &&
+    return ops.LinkStatus(Utf8Path::ToText(path), info) == 0 &&
            info.kind == FileOps::FileInfo::Kind::Regular && info.owner == ops.AccountId();
 }
 
@@ -79,14 +80,14 @@ DurableReplace::Result DurableReplace::Prepare(const fs::path& path, Target& tar
     target.file = where.target;
     target.directory = ListLocation::DirectoryOf(where.target);
     FileOps::FileInfo info;
-    if (m_ops.PathStatus(target.directory.string(), info) != 0) {
+    if (m_ops.PathStatus(Utf8Path::ToText(target.directory), info) != 0) {
         if (errno != ENOENT) return Failed(Step::Look, errno);
         Places::MakeAncestors(m_ops, target.directory.parent_path());
         if (Places::MakePrivateDirectory(m_ops, target.directory) != 0) {
             if (errno != EEXIST) return Failed(Step::MakeFolder, errno);
         } else {
             // the new directory's name
-            m_ops.SyncDirectory(target.directory.parent_path().string());
+            m_ops.SyncDirectory(Utf8Path::ToText(target.directory.parent_path()));
         }
     }
     return {true, {}};
@@ -95,7 +96,7 @@ DurableReplace::Result DurableReplace::Prepare(const fs::path& path, Target& tar
 DurableReplace::Result DurableReplace::Begin(const fs::path& path, SaveLock& lock,
                                              const std::function<void()>& pump, Target& target) {
     if (Result prepared = Prepare(path, target); !prepared) return prepared;
-    switch (lock.Acquire(target.directory, target.file.filename().string(), pump)) {
+    switch (lock.Acquire(target.directory, Utf8Path::ToText(target.file.filename()), pump)) {
         case SaveLock::Outcome::Held:
             break;
         case SaveLock::Outcome::Busy:
@@ -111,23 +112,34 @@ void DurableReplace::RemoveLeftovers(const Target& target) {
     // Only while holding the lock: without it, another save may be writing
     // its temporary file right now. Only the account's own: what another
     // account put there is not ours to remove (nor to write through).
-    const std::string prefix = target.file.filename().string() + std::string(TempInfix);
-    const fs::path fixed = target.directory / (prefix + std::string(FixedTempSuffix));
-    if (OwnLeftover(m_ops, fixed)) m_ops.Unlink(fixed.string());
+    const std::string prefix = Utf8Path::ToText(target.file.filename()) + std::string(TempInfix);
+    const fs::path fixed =
+        target.directory / Utf8Path::ToPath(prefix + std::string(FixedTempSuffix));
+    if (OwnLeftover(m_ops, fixed)) m_ops.Unlink(Utf8Path::ToText(fixed));
     // Names chosen at random (where the fixed one was taken, or by older
     // versions) are looked for once, not at every save.
-    if (!m_swept.insert(target.directory.string()).second) return;
+    if (!m_swept.insert(Utf8Path::ToText(target.directory)).second) return;
     std::vector<std::string> names;
-    if (m_ops.ListDirectory(target.directory.string(), names) != 0) return;
+    if (m_ops.ListDirectory(Utf8Path::ToText(target.directory), names) != 0) return;
     for (const std::string& name : names) {
-        const fs::path leftover = target.directory / name;
+        const fs::path leftover = target.directory / Utf8Path::ToPath(name);
         if (name.starts_with(prefix) && OwnLeftover(m_ops, leftover))
-            m_ops.Unlink(leftover.string());
+            m_ops.Unlink(Utf8Path::ToText(leftover));
     }
 }
 
 DurableReplace::Result DurableReplace::Write(const EntryTables& tables, const Target& target,
                                              Written& written) {
+    return WriteEmitted([&tables](const auto& sink) { tables.Emit(sink); }, target, written);
+}
+
+DurableReplace::Result DurableReplace::Write(std::string_view bytes, const Target& target,
+                                             Written& written) {
+    return WriteEmitted([bytes](const auto& sink) { sink(bytes); }, target, written);
+}
+
+DurableReplace::Result DurableReplace::WriteEmitted(const Emitter& emit, const Target& target,
+                                                    Written& written) {
     const fs::path& directory = target.directory;
     // A new list is the user's alone. An existing one keeps its mode when it
     // is the user's own: what another account's file allowed others to read
@@ -138,7 +150,7 @@ DurableReplace::Result DurableReplace::Write(const EntryTables& tables, const Ta
     unsigned mode = 0600;
     FileOps::FileInfo old;
     bool exists = false;
-    if (m_ops.PathStatus(target.file.string(), old) == 0) {
+    if (m_ops.PathStatus(Utf8Path::ToText(target.file), old) == 0) {
         exists = true;
         if (old.owner == account || account == 0) mode = old.mode;
     } else if (errno != ENOENT) {
@@ -148,11 +160,14 @@ DurableReplace::Result DurableReplace::Write(const EntryTables& tables, const Ta
     // The fixed name is free unless something that is not ours stands
     // there (our own leftover went before); then a fresh name, made
     // exclusively and never through a link.
-    const std::string tempPrefix = target.file.filename().string() + std::string(TempInfix);
-    std::string temp = (directory / (tempPrefix + std::string(FixedTempSuffix))).string();
+    const std::string tempPrefix =
+        Utf8Path::ToText(target.file.filename()) + std::string(TempInfix);
+    std::string temp =
+        Utf8Path::ToText(directory / Utf8Path::ToPath(tempPrefix + std::string(FixedTempSuffix)));
     int fd = m_ops.CreateTemp(temp, mode);
     if (fd < 0 && errno == EEXIST) {
-        temp = (directory / (tempPrefix + std::string(RandomTempSuffix))).string();
+        temp = Utf8Path::ToText(directory /
+                                Utf8Path::ToPath(tempPrefix + std::string(RandomTempSuffix)));
         fd = m_ops.CreateTemp(temp, mode);
     }
     if (fd < 0) return Failed(Step::Create, errno);
@@ -168,7 +183,7 @@ DurableReplace::Result DurableReplace::Write(const EntryTables& tables, const Ta
     // One write for a list of ordinary size; a very large list (or unread
     // rest) goes out in chunks, so that its bytes are not copied whole.
     std::size_t total = 0;
-    tables.Emit([&total](std::string_view piece) { total += piece.size(); });
+    emit([&total](std::string_view piece) { total += piece.size(); });
     bool failed = false;
     int writeError = 0;
     ContentHash hash;
@@ -196,7 +211,7 @@ DurableReplace::Result DurableReplace::Write(const EntryTables& tables, const Ta
         const std::size_t capacity = std::min(total, WriteChunk);
         const auto buffer = std::make_unique_for_overwrite<char[]>(capacity);
         std::size_t used = 0;
-        tables.Emit([&](std::string_view piece) {
+        emit([&](std::string_view piece) {
             if (used + piece.size() > capacity) {
                 writeAll({buffer.get(), used});
                 used = 0;
@@ -223,8 +238,8 @@ DurableReplace::Result DurableReplace::Write(const EntryTables& tables, const Ta
     written.hash = hash.Value();
     // From the rename on the save has happened: nothing after it may fail
     // for want of memory, so the paths are made first.
-    const std::string file = target.file.string();
-    const std::string directoryName = directory.string();
+    const std::string file = Utf8Path::ToText(target.file);
+    const std::string directoryName = Utf8Path::ToText(directory);
     if (m_ops.Close(fd) != 0) return abandon(Step::Close, false);
     if (m_ops.Rename(temp, file) != 0) return abandon(Step::Replace, false);
     // The rename changes the file's status-change time: what is written is

@@ -123,6 +123,14 @@ unsigned FileOps::AccountId() {
     return ::geteuid();
 }
 
+std::string FileOps::WindowsFolder() {
+    return {};
+}
+
+std::string FileOps::LocalAppData() {
+    return {};
+}
+
 int FileOps::CreateTemp(std::string& pathTemplate, unsigned mode) {
     const int fd = pathTemplate.ends_with("XXXXXX")
                        ? ::mkostemp(pathTemplate.data(), O_CLOEXEC)
