@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,15 @@
 #include "cipher/Modul_Glo.h"
 #include "store/EntryTables.h"
 #include "store/FieldBuffer.h"
+
+// A test of a fact of POSIX systems (permission bits and the umask,
+// symbolic links, other accounts, POSIX paths) is skipped on Windows, with
+// the reason. Windows has cases of its own.
+#ifdef _WIN32
+#define SKIP_ON_WINDOWS(reason) GTEST_SKIP() << "POSIX only: " << (reason)
+#else
+#define SKIP_ON_WINDOWS(reason) static_cast<void>(0)
+#endif
 
 namespace testsupport {
 
@@ -159,10 +169,22 @@ inline std::string Numbered(const char* prefix, int n) {
 class TempDir {
 public:
     TempDir() {
+#ifdef _WIN32
+        // No mkdtemp here: a name of its own, made where none stands.
+        std::random_device random;
+        for (int attempt = 0; attempt < 100 && m_path.empty(); ++attempt) {
+            const std::filesystem::path candidate = std::filesystem::path(::testing::TempDir()) /
+                                                    ("riegelkammer-" + std::to_string(random()));
+            std::error_code ec;
+            if (std::filesystem::create_directory(candidate, ec)) m_path = candidate;
+        }
+        if (m_path.empty()) ADD_FAILURE() << "no temporary directory";
+#else
         std::string pattern =
             (std::filesystem::path(::testing::TempDir()) / "riegelkammer-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
         m_path = pattern;
+#endif
     }
     ~TempDir() {
         std::error_code ec;
@@ -171,8 +193,12 @@ public:
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
-    const std::filesystem::path& Path() const { return m_path; }
-    std::filesystem::path operator/(const std::string& name) const { return m_path / name; }
+    const std::filesystem::path& Path() const {
+        return m_path;
+    }
+    std::filesystem::path operator/(const std::string& name) const {
+        return m_path / name;
+    }
 
     // Names of the directory's entries, sorted.
     std::vector<std::string> Names() const {
@@ -200,7 +226,7 @@ inline void WriteBytes(const std::filesystem::path& path, std::string_view bytes
 
 inline unsigned ModeOf(const std::filesystem::path& path) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return 0xFFFFFFFFu;
+    if (::stat(path.string().c_str(), &st) != 0) return 0xFFFFFFFFu;
     return st.st_mode & 07777;
 }
 
@@ -211,22 +237,21 @@ public:
     explicit EnvGuard(const char* name) : m_name(name) {
         if (const char* value = std::getenv(name)) m_old = value;
     }
-    ~EnvGuard() {
-        if (m_old) {
-            ::setenv(m_name, m_old->c_str(), 1);
-        } else {
-            ::unsetenv(m_name);
-        }
-    }
+    ~EnvGuard() { Set(m_old); }
     EnvGuard(const EnvGuard&) = delete;
     EnvGuard& operator=(const EnvGuard&) = delete;
 
     void Set(const std::optional<std::string>& value) const {
+#ifdef _WIN32
+        // An empty value removes the variable.
+        ::_putenv_s(m_name, value ? value->c_str() : "");
+#else
         if (value) {
             ::setenv(m_name, value->c_str(), 1);
         } else {
             ::unsetenv(m_name);
         }
+#endif
     }
 
 private:

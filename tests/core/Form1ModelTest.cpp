@@ -15,6 +15,7 @@
 
 #include "CoreTestSupport.h"
 #include "ModelScene.h"
+#include "SharedFolder.h"
 #include "store/FileOps.h"
 #include "window/Form1Model.h"
 
@@ -356,7 +357,7 @@ TEST(Form1Model, AListOfAnotherAccountInASharedDirectoryIsRefusedWithTheReason) 
     } ops;
     Scene scene(ops);
     WriteBytes(scene.path, Stored);
-    ASSERT_EQ(::chmod(scene.dir.Path().c_str(), 01777), 0);
+    ASSERT_TRUE(testsupport::OpenToEverybody(scene.dir.Path()));
     scene.fields.TypeMaster("abc");
     const Form1Model::Result result = scene.model.Unlock();
     EXPECT_EQ(result.outcome, Outcome::ReadFailed);

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
-#include <pwd.h>
 #include <sys/stat.h>
+#ifndef _WIN32
+#include <pwd.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -509,6 +511,7 @@ TEST(ListFileRewrite, AFileOfExactlyAllRowsLoadsComplete) {
 }
 
 TEST(ListFileRewrite, ANewFileIsPrivateAndAnExistingFileKeepsItsMode) {
+    SKIP_ON_WINDOWS("permission bits and the umask; Windows: PrivateFilesTest");
     struct Case {
         mode_t umask;
         std::optional<unsigned> existing;
@@ -524,7 +527,7 @@ TEST(ListFileRewrite, ANewFileIsPrivateAndAnExistingFileKeepsItsMode) {
         ListDir list;
         if (c.existing) {
             WriteBytes(list.path, Line("alt", "u", "p", 197));
-            ASSERT_EQ(::chmod(list.path.c_str(), *c.existing), 0);
+            ASSERT_EQ(::chmod(list.path.string().c_str(), *c.existing), 0);
         }
         EntryTables tables;
         list.Load(tables, 197);
@@ -555,10 +558,11 @@ TEST(ListFileRewrite, LeavesNoTemporaryFileBehind) {
 }
 
 TEST(ListFileRewrite, ReplacesTheTargetOfASymbolicLink) {
+    SKIP_ON_WINDOWS("symbolic links");
     TempDir linkDir, targetDir;
     const fs::path target = targetDir / "liste.txt";
     WriteBytes(target, Line("alt", "u", "p", 197));
-    ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+    ASSERT_EQ(::chmod(target.string().c_str(), 0640), 0);
     fs::create_symlink(target, linkDir / FileName);
 
     ListFile file(linkDir / FileName);
@@ -574,6 +578,7 @@ TEST(ListFileRewrite, ReplacesTheTargetOfASymbolicLink) {
 }
 
 TEST(ListFileRewrite, CreatesAMissingDataDirectoryForItsOwnerOnly) {
+    SKIP_ON_WINDOWS("permission bits and the umask; Windows: PrivateFilesTest");
     UmaskGuard mask(0);
     TempDir home;
     const fs::path directory = home / "share" / "riegelkammer";
@@ -798,7 +803,7 @@ struct Scene {
     explicit Scene(bool oldFile) {
         if (oldFile) {
             WriteBytes(list.path, OldContent);
-            ::chmod(list.path.c_str(), 0640);
+            ::chmod(list.path.string().c_str(), 0640);
         }
         WriteBytes(list.dir / Stray, "half a list");
         list.Load(tables, 197);
@@ -893,7 +898,9 @@ TEST(ListFileRewrite, AFailingCallLeavesTheOldFileOrReportsTheNewOne) {
             EXPECT_EQ(scene.list.dir.Names(), namesAfter);
             if (oldFile) {
                 EXPECT_EQ(ReadBytes(scene.list.path), OldContent);
-                EXPECT_EQ(ModeOf(scene.list.path), 0640u);
+#ifndef _WIN32
+                EXPECT_EQ(ModeOf(scene.list.path), 0640u);  // permission bits: POSIX only
+#endif
             } else {
                 EXPECT_FALSE(fs::exists(scene.list.path));
             }
@@ -913,6 +920,9 @@ TEST(ListFileRewrite, AFailingLookAtALinkOrAMissingDataDirectoryLosesNothing) {
     };
     for (const Case& c : {Case{"link", true, "", Call::ReadLink},
                           Case{"no data directory", false, "a/b", Call::MakeDirectory}}) {
+#ifdef _WIN32
+        if (c.link) continue;  // symbolic links: POSIX only
+#endif
         auto prepare = [&](ListDir& list) {
             const fs::path path = list.dir / c.below / FileName;
             if (c.link) {
@@ -1098,6 +1108,7 @@ TEST(ListFileLoad, AFailingCallWhileReadingLoadsNothingAndLeavesTheFileAlone) {
 
 // --------------------------------------------------------------- location
 
+#ifndef _WIN32
 namespace {
 
 std::string AccountHome() {
@@ -1106,8 +1117,12 @@ std::string AccountHome() {
 }
 
 }  // namespace
+#endif
 
 TEST(ListFilePath, WinDirOrElseThePerUserDataDirectory) {
+#ifdef _WIN32
+    SKIP_ON_WINDOWS("the place outside Windows; Windows has WindowsPlace's rule");
+#else
     struct Case {
         std::optional<std::string> winDir, xdgDataHome, home;
         std::string expected;
@@ -1139,9 +1154,11 @@ TEST(ListFilePath, WinDirOrElseThePerUserDataDirectory) {
             << "WinDir " << c.winDir.value_or("(unset)") << ", XDG_DATA_HOME "
             << c.xdgDataHome.value_or("(unset)") << ", HOME " << c.home.value_or("(unset)");
     }
+#endif
 }
 
 TEST(ListFilePath, WithoutAnAbsoluteHomeOrAccountDirectoryTheRoot) {
+    SKIP_ON_WINDOWS("the place outside Windows; Windows has WindowsPlace's rule");
     class Account : public FileOps {
     public:
         std::optional<std::string> home;
