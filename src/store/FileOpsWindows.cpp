@@ -267,6 +267,9 @@ public:
         m_attributes.lpSecurityDescriptor = &m_descriptor;
         m_attributes.bInheritHandle = FALSE;
     }
+    // The attributes point into the object itself.
+    Private(const Private&) = delete;
+    Private& operator=(const Private&) = delete;
     bool Ready() const { return m_ready; }
     PACL Acl() { return reinterpret_cast<PACL>(m_acl.data()); }
     PSECURITY_DESCRIPTOR Descriptor() { return &m_descriptor; }
