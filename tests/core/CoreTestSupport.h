@@ -166,26 +166,29 @@ inline std::string Numbered(const char* prefix, int n) {
 
 // ---- Files and directories ----
 
+// A fresh directory below the temporary one; MinGW has no mkdtemp.
+inline std::filesystem::path MadeTempDir() {
+#ifdef _WIN32
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::filesystem::path candidate = std::filesystem::path(::testing::TempDir()) /
+                                                ("riegelkammer-" + std::to_string(random()));
+        std::error_code ec;
+        if (std::filesystem::create_directory(candidate, ec)) return candidate;
+    }
+    ADD_FAILURE() << "no temporary directory";
+    return {};
+#else
+    std::string pattern =
+        (std::filesystem::path(::testing::TempDir()) / "riegelkammer-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
+    return pattern;
+#endif
+}
+
 class TempDir {
 public:
-    TempDir() {
-#ifdef _WIN32
-        // No mkdtemp here: a name of its own, made where none stands.
-        std::random_device random;
-        for (int attempt = 0; attempt < 100 && m_path.empty(); ++attempt) {
-            const std::filesystem::path candidate = std::filesystem::path(::testing::TempDir()) /
-                                                    ("riegelkammer-" + std::to_string(random()));
-            std::error_code ec;
-            if (std::filesystem::create_directory(candidate, ec)) m_path = candidate;
-        }
-        if (m_path.empty()) ADD_FAILURE() << "no temporary directory";
-#else
-        std::string pattern =
-            (std::filesystem::path(::testing::TempDir()) / "riegelkammer-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-        m_path = pattern;
-#endif
-    }
+    TempDir() : m_path(MadeTempDir()) {}
     ~TempDir() {
         std::error_code ec;
         std::filesystem::remove_all(m_path, ec);
@@ -193,12 +196,8 @@ public:
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
-    const std::filesystem::path& Path() const {
-        return m_path;
-    }
-    std::filesystem::path operator/(const std::string& name) const {
-        return m_path / name;
-    }
+    const std::filesystem::path& Path() const { return m_path; }
+    std::filesystem::path operator/(const std::string& name) const { return m_path / name; }
 
     // Names of the directory's entries, sorted.
     std::vector<std::string> Names() const {
