@@ -12,7 +12,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
 
 namespace {
 
@@ -213,19 +212,6 @@ bool FileOps::ProcessRuns(long pid) {
     return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
 }
 
-std::chrono::steady_clock::time_point FileOps::Now() {
-    return std::chrono::steady_clock::now();
-}
-
-void FileOps::Pause(std::chrono::milliseconds duration) {
-    std::this_thread::sleep_for(duration);
-}
-
 int FileOps::Unlink(const std::string& path) {
     return ::unlink(path.c_str());
-}
-
-FileOps& FileOps::System() {
-    static FileOps ops;
-    return ops;
 }

@@ -17,7 +17,6 @@
 #include <cstdint>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "store/FileOps.h"
@@ -357,6 +356,23 @@ struct SymbolicLinkData {
     WCHAR PathBuffer[1];
 };
 
+// Makes attempt (which returns the error, or ERROR_SUCCESS) until it gets
+// through or fails for another reason than somebody else's handle, for
+// about a second.
+template <typename Attempt>
+DWORD Patiently(FileOps& ops, Attempt&& attempt) {
+    const auto deadline = ops.Now() + ReplacePatience;
+    auto pause = std::chrono::milliseconds(1);
+    for (;;) {
+        const DWORD error = attempt();
+        if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) ||
+            ops.Now() >= deadline)
+            return error;
+        ops.Pause(pause);
+        pause = std::min(pause * 2, LongestPause);
+    }
+}
+
 std::wstring KnownFolder(const KNOWNFOLDERID& id) {
     PWSTR path = nullptr;
     std::wstring folder;
@@ -576,27 +592,21 @@ int FileOps::OpenLockFile(const std::string& path) {
     // Its last holder removes it while still holding it; until that holder
     // has closed it, it cannot be opened (Windows before 10 keeps the name
     // of a file being deleted until then). Not long: tried again.
-    const auto deadline = Now() + ReplacePatience;
-    auto pause = std::chrono::milliseconds(1);
-    for (;;) {
-        HANDLE handle =
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    const DWORD error = Patiently(*this, [&] {
+        handle =
             CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, ShareAll, alone.Attributes(),
                         OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-        if (handle != INVALID_HANDLE_VALUE) {
-            BY_HANDLE_FILE_INFORMATION by{};
-            if (GetFileInformationByHandle(handle, &by) &&
-                IsSymbolicLink(handle, by.dwFileAttributes)) {
-                CloseHandle(handle);
-                errno = ELOOP;  // as O_NOFOLLOW
-                return -1;
-            }
-            return DescriptorOf(handle);
-        }
-        const DWORD error = GetLastError();
-        if (error != ERROR_ACCESS_DENIED || Now() >= deadline) return Fail(error);
-        Pause(pause);
-        pause = std::min(pause * 2, LongestPause);
+        return handle != INVALID_HANDLE_VALUE ? ERROR_SUCCESS : GetLastError();
+    });
+    if (handle == INVALID_HANDLE_VALUE) return Fail(error);
+    BY_HANDLE_FILE_INFORMATION by{};
+    if (GetFileInformationByHandle(handle, &by) && IsSymbolicLink(handle, by.dwFileAttributes)) {
+        CloseHandle(handle);
+        errno = ELOOP;  // as O_NOFOLLOW
+        return -1;
     }
+    return DescriptorOf(handle);
 }
 
 int FileOps::TryLock(int fd) {
@@ -637,14 +647,6 @@ bool FileOps::ProcessRuns(long pid) {
     return runs;
 }
 
-std::chrono::steady_clock::time_point FileOps::Now() {
-    return std::chrono::steady_clock::now();
-}
-
-void FileOps::Pause(std::chrono::milliseconds duration) {
-    std::this_thread::sleep_for(duration);
-}
-
 long FileOps::Write(int fd, const char* data, std::size_t size) {
     DWORD wrote = 0;
     const DWORD most = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
@@ -668,20 +670,15 @@ int FileOps::Close(int fd) {
 int FileOps::Rename(const std::string& from, const std::string& to) {
     const std::wstring source = Wide(from);
     const std::wstring target = Wide(to);
-    const auto deadline = Now() + ReplacePatience;
-    auto pause = std::chrono::milliseconds(1);
-    for (;;) {
+    const DWORD error = Patiently(*this, [&] {
         // Write-through: back only once the new name is on the disk, which
         // is what syncing the folder does elsewhere.
-        if (MoveFileExW(source.c_str(), target.c_str(),
-                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-            return 0;
-        const DWORD error = GetLastError();
-        if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || Now() >= deadline)
-            return Fail(error);
-        Pause(pause);
-        pause = std::min(pause * 2, LongestPause);
-    }
+        return MoveFileExW(source.c_str(), target.c_str(),
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+                   ? ERROR_SUCCESS
+                   : GetLastError();
+    });
+    return error == ERROR_SUCCESS ? 0 : Fail(error);
 }
 
 int FileOps::SyncDirectory(const std::string&) {
@@ -691,9 +688,4 @@ int FileOps::SyncDirectory(const std::string&) {
 int FileOps::Unlink(const std::string& path) {
     if (!DeleteFileW(Wide(path).c_str())) return FailLast();
     return 0;
-}
-
-FileOps& FileOps::System() {
-    static FileOps ops;
-    return ops;
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -37,12 +38,18 @@ std::vector<fs::path> Entries(const fs::path& folder) {
     return names;
 }
 
+// A folder of that name in root.
+fs::path MadeFolder(const TempDir& root, const char8_t* name) {
+    const fs::path folder = root.Path() / fs::path(name);
+    EXPECT_TRUE(fs::create_directory(folder)) << folder;
+    return folder;
+}
+
 }  // namespace
 
 TEST(NonAsciiFolder, AListInMuellerLoadsAndSaves) {
     TempDir root;
-    const fs::path folder = root.Path() / fs::path(u8"Müller");
-    ASSERT_TRUE(fs::create_directory(folder));
+    const fs::path folder = MadeFolder(root, u8"Müller");
     const fs::path list = folder / FileName;
     const std::string old = Line("Bank", "anna", "k-4711", 197);
     WriteBytes(list, old);
@@ -67,9 +74,7 @@ TEST(NonAsciiFolder, AListInMuellerLoadsAndSaves) {
 // The model names the list as it is spelled, in UTF-8 as the window shows it.
 TEST(NonAsciiFolder, TheModelNamesTheListAsItIsSpelled) {
     TempDir root;
-    const fs::path folder = root.Path() / fs::path(u8"Müller");
-    ASSERT_TRUE(fs::create_directory(folder));
-    const fs::path list = folder / FileName;
+    const fs::path list = MadeFolder(root, u8"Müller") / FileName;
     WriteBytes(list, Line("Bank", "u", "p", modelscene::Key197) + "kaputt\r\n");
     Form1Model model(list);
     modelscene::Fields fields(model);
@@ -89,8 +94,7 @@ TEST(NonAsciiFolder, TheModelNamesTheListAsItIsSpelled) {
 // the environment and the system give them (UTF-8 from the seam).
 TEST(NonAsciiFolder, AProfileNamedJuergenHoldsTheListAndItsLocks) {
     TempDir root;
-    const fs::path profile = root.Path() / fs::path(u8"Jürgen");
-    ASSERT_TRUE(fs::create_directory(profile));
+    const fs::path profile = MadeFolder(root, u8"Jürgen");
     class Profile : public FileOps {
     public:
         explicit Profile(fs::path home) : m_home(std::move(home)) {}

@@ -6,11 +6,11 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
 
 #include "CoreTestSupport.h"
+#include "ModelScene.h"
 #include "store/FileOps.h"
 #include "store/ListFile.h"
 #include "store/Utf8Path.h"
@@ -26,7 +26,7 @@ namespace {
 
 // Another program's handle to the list, which it lets go of while the save
 // waits (or never); the wait itself takes no time.
-class HeldOpen : public FileOps {
+class HeldOpen : public modelscene::FastClock {
 public:
     HeldOpen(const fs::path& file, bool letGo) : m_letGo(letGo) {
         m_held = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -34,13 +34,10 @@ public:
     }
     ~HeldOpen() override { LetGo(); }
     bool Held() const { return m_held != INVALID_HANDLE_VALUE; }
-    std::chrono::steady_clock::time_point Now() override { return m_now; }
     void Pause(std::chrono::milliseconds duration) override {
-        m_now += duration;
-        ++pauses;
+        FastClock::Pause(duration);
         if (m_letGo) LetGo();
     }
-    int pauses = 0;
 
 private:
     void LetGo() {
@@ -49,7 +46,6 @@ private:
     }
     HANDLE m_held = INVALID_HANDLE_VALUE;
     bool m_letGo;
-    std::chrono::steady_clock::time_point m_now = std::chrono::steady_clock::now();
 };
 
 }  // namespace
