@@ -12,7 +12,9 @@
 #include "platform/CoreDumps.h"
 #include "platform/OpenFileLimit.h"
 #include "store/ListFile.h"
+#include "store/WindowsPlace.h"
 #include "window/Form1.h"
+#include "window/MessageBox.h"
 #include "window/Pictures.h"
 
 namespace {
@@ -99,6 +101,23 @@ int main(int argc, char** argv) {
     if (quit != nullptr && std::strcmp(quit, "1") == 0)
         QObject::connect(&form, &Form1::FirstPainted, &app, &QApplication::quit,
                          Qt::QueuedConnection);
+
+    // On Windows an old list in the Windows folder is copied to the list's
+    // own place once, and the user is told where it came from; elsewhere
+    // there is nothing to take over.
+    const WindowsPlace::TakeOver takenOver =
+        WindowsPlace::TakeOverOldList(FileOps::System(), listPath);
+    if (takenOver.outcome != WindowsPlace::TakeOver::Outcome::Nothing) {
+        const QString told = QString::fromStdString(takenOver.message);
+        const bool copied = takenOver.outcome == WindowsPlace::TakeOver::Outcome::Copied;
+        QTimer::singleShot(0, &form, [&form, told, copied] {
+            if (copied) {
+                MessageBox::Inform(&form, told);
+            } else {
+                MessageBox::Warn(&form, told);
+            }
+        });
+    }
 
     form.show();
     return app.exec();

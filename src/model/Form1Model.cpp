@@ -3,6 +3,8 @@
 #include <new>
 #include <utility>
 
+#include "store/Utf8Path.h"
+
 Form1Model::Form1Model(std::filesystem::path listPath, FileOps& ops)
     : m_listFile(std::move(listPath), ops) {
     m_ring.Build();
@@ -104,7 +106,8 @@ Form1Model::Result Form1Model::DoUnlock(const ListFile::Pump& pump) {
     if (loaded.outcome == ListFile::LoadResult::Outcome::StoppedMalformed ||
         loaded.outcome == ListFile::LoadResult::Outcome::StoppedFull) {
         unlocked.note = std::string(StoppedEarlyMessage[0]) + std::to_string(loaded.line + 1) +
-                        std::string(StoppedEarlyMessage[1]) + '\n' + m_listFile.FilePath().string();
+                        std::string(StoppedEarlyMessage[1]) + '\n' +
+                        Utf8Path::ToText(m_listFile.FilePath());
     }
     if (applied.full > 0) {
         unlocked.warning = std::string(ListFullMessage) + '\n' + std::string(PendingKeptMessage);
@@ -262,5 +265,5 @@ std::string Form1Model::FileFailure(std::string_view message, const std::string&
     } else if (refusal == ListFile::Refusal::ForeignFile) {
         why = ForeignFileReason;
     }
-    return std::string(message) + '\n' + m_listFile.FilePath().string() + '\n' + why;
+    return std::string(message) + '\n' + Utf8Path::ToText(m_listFile.FilePath()) + '\n' + why;
 }

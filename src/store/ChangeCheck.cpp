@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "store/ContentHash.h"
+#include "store/Utf8Path.h"
 
 namespace fs = std::filesystem;
 
@@ -25,7 +26,7 @@ bool Racy(std::int64_t modifiedNs) {
 
 Check LookOnce(FileOps& ops, const Stamp& seen, const fs::path& file) {
     FileOps::FileInfo info;
-    if (ops.PathStatus(file.string(), info) != 0) {
+    if (ops.PathStatus(Utf8Path::ToText(file), info) != 0) {
         if (errno != ENOENT) return Check::Failed;
         return seen.state == Stamp::State::Missing ? Check::Same : Check::Changed;
     }

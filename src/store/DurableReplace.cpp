@@ -11,6 +11,7 @@
 #include "store/ContentHash.h"
 #include "store/Places.h"
 #include "store/SystemReason.h"
+#include "store/Utf8Path.h"
 
 namespace fs = std::filesystem;
 
@@ -25,9 +26,9 @@ constexpr int TempNames = 8;
 constexpr std::string_view RandomTempSuffix = "XXXXXX";
 
 std::string TempName(const DurableReplace::Target& target, int n) {
-    return (target.directory /
-            (target.file.filename().string() + std::string(TempInfix) + std::to_string(n)))
-        .string();
+    return Utf8Path::ToText(target.directory /
+                            Utf8Path::ToPath(Utf8Path::ToText(target.file.filename()) +
+                                             std::string(TempInfix) + std::to_string(n)));
 }
 constexpr std::size_t WriteChunk = 4 * 1024 * 1024;
 constexpr std::string_view LockBusy =
@@ -69,7 +70,7 @@ DurableReplace::Result Failed(Step step, int error) {
 // A regular file of the account: one of its own saves left it.
 bool OwnLeftover(FileOps& ops, const fs::path& path) {
     FileOps::FileInfo info;
-    return ops.LinkStatus(path.string(), info) == 0 &&
+    return ops.LinkStatus(Utf8Path::ToText(path), info) == 0 &&
            info.kind == FileOps::FileInfo::Kind::Regular && info.owner == ops.AccountId();
 }
 
@@ -86,14 +87,14 @@ DurableReplace::Result DurableReplace::Prepare(const fs::path& path, Target& tar
     target.file = where.target;
     target.directory = ListLocation::DirectoryOf(where.target);
     FileOps::FileInfo info;
-    if (m_ops.PathStatus(target.directory.string(), info) != 0) {
+    if (m_ops.PathStatus(Utf8Path::ToText(target.directory), info) != 0) {
         if (errno != ENOENT) return Failed(Step::Look, errno);
         Places::MakeAncestors(m_ops, target.directory.parent_path());
         if (Places::MakePrivateDirectory(m_ops, target.directory) != 0) {
             if (errno != EEXIST) return Failed(Step::MakeFolder, errno);
         } else {
             // the new directory's name
-            m_ops.SyncDirectory(target.directory.parent_path().string());
+            m_ops.SyncDirectory(Utf8Path::ToText(target.directory.parent_path()));
         }
     }
     return {true, {}};
@@ -102,7 +103,7 @@ DurableReplace::Result DurableReplace::Prepare(const fs::path& path, Target& tar
 DurableReplace::Result DurableReplace::Begin(const fs::path& path, SaveLock& lock,
                                              const std::function<void()>& pump, Target& target) {
     if (Result prepared = Prepare(path, target); !prepared) return prepared;
-    switch (lock.Acquire(target.directory, target.file.filename().string(), pump)) {
+    switch (lock.Acquire(target.directory, Utf8Path::ToText(target.file.filename()), pump)) {
         case SaveLock::Outcome::Held:
             break;
         case SaveLock::Outcome::Busy:
@@ -120,15 +121,25 @@ void DurableReplace::RemoveLeftovers(const Target& target) {
     // account put there is not ours to remove (nor to write through). The
     // first name at every save, the others (taken only where the first was)
     // at the first save of this list.
-    const bool first = m_swept.insert(target.directory.string()).second;
+    const bool first = m_swept.insert(Utf8Path::ToText(target.directory)).second;
     for (int n = 0; n < (first ? TempNames : 1); ++n) {
         const std::string leftover = TempName(target, n);
-        if (OwnLeftover(m_ops, leftover)) m_ops.Unlink(leftover);
+        if (OwnLeftover(m_ops, Utf8Path::ToPath(leftover))) m_ops.Unlink(leftover);
     }
 }
 
 DurableReplace::Result DurableReplace::Write(const EntryTables& tables, const Target& target,
                                              Written& written) {
+    return WriteEmitted([&tables](const auto& sink) { tables.Emit(sink); }, target, written);
+}
+
+DurableReplace::Result DurableReplace::Write(std::string_view bytes, const Target& target,
+                                             Written& written) {
+    return WriteEmitted([bytes](const auto& sink) { sink(bytes); }, target, written);
+}
+
+DurableReplace::Result DurableReplace::WriteEmitted(const Emitter& emit, const Target& target,
+                                                    Written& written) {
     const fs::path& directory = target.directory;
     // A new list is the user's alone. An existing one keeps its mode when it
     // is the user's own: what another account's file allowed others to read
@@ -139,7 +150,7 @@ DurableReplace::Result DurableReplace::Write(const EntryTables& tables, const Ta
     unsigned mode = 0600;
     FileOps::FileInfo old;
     bool exists = false;
-    if (m_ops.PathStatus(target.file.string(), old) == 0) {
+    if (m_ops.PathStatus(Utf8Path::ToText(target.file), old) == 0) {
         exists = true;
         if (old.owner == account || account == 0) mode = old.mode;
     } else if (errno != ENOENT) {
@@ -157,9 +168,9 @@ DurableReplace::Result DurableReplace::Write(const EntryTables& tables, const Ta
         fd = m_ops.CreateTemp(temp, mode);
     }
     if (fd < 0 && errno == EEXIST) {
-        temp = (directory / (target.file.filename().string() + std::string(TempInfix) +
-                             std::string(RandomTempSuffix)))
-                   .string();
+        temp = Utf8Path::ToText(
+            directory / Utf8Path::ToPath(Utf8Path::ToText(target.file.filename()) +
+                                         std::string(TempInfix) + std::string(RandomTempSuffix)));
         fd = m_ops.CreateTemp(temp, mode);
     }
     if (fd < 0) return Failed(Step::Create, errno);
@@ -175,7 +186,7 @@ DurableReplace::Result DurableReplace::Write(const EntryTables& tables, const Ta
     // One write for a list of ordinary size; a very large list (or unread
     // rest) goes out in chunks, so that its bytes are not copied whole.
     std::size_t total = 0;
-    tables.Emit([&total](std::string_view piece) { total += piece.size(); });
+    emit([&total](std::string_view piece) { total += piece.size(); });
     bool failed = false;
     int writeError = 0;
     ContentHash hash;
@@ -203,7 +214,7 @@ DurableReplace::Result DurableReplace::Write(const EntryTables& tables, const Ta
         const std::size_t capacity = std::min(total, WriteChunk);
         const auto buffer = std::make_unique_for_overwrite<char[]>(capacity);
         std::size_t used = 0;
-        tables.Emit([&](std::string_view piece) {
+        emit([&](std::string_view piece) {
             if (used + piece.size() > capacity) {
                 writeAll({buffer.get(), used});
                 used = 0;
@@ -230,8 +241,8 @@ DurableReplace::Result DurableReplace::Write(const EntryTables& tables, const Ta
     written.hash = hash.Value();
     // From the rename on the save has happened: nothing after it may fail
     // for want of memory, so the paths are made first.
-    const std::string file = target.file.string();
-    const std::string directoryName = directory.string();
+    const std::string file = Utf8Path::ToText(target.file);
+    const std::string directoryName = Utf8Path::ToText(directory);
     if (m_ops.Close(fd) != 0) return abandon(Step::Close, false);
     if (m_ops.Rename(temp, file) != 0) return abandon(Step::Replace, false);
     // The rename changes the file's status-change time: what is written is

@@ -9,6 +9,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "store/EntryTables.h"
 #include "store/FileOps.h"
@@ -51,8 +52,13 @@ public:
     // Writes what tables hold to target.file. Nothing after the rename can
     // fail for want of memory: once it has happened, the result says so.
     Result Write(const EntryTables& tables, const Target& target, Written& written);
+    // The same for bytes as they are: an old list taken over.
+    Result Write(std::string_view bytes, const Target& target, Written& written);
 
 private:
+    // Hands the new list's bytes to a sink, in order.
+    using Emitter = std::function<void(const std::function<void(std::string_view)>&)>;
+    Result WriteEmitted(const Emitter& emit, const Target& target, Written& written);
     Result Prepare(const std::filesystem::path& path, Target& target);
     void RemoveLeftovers(const Target& target);
     bool KeepOwner(int fd, const FileOps::FileInfo& old);

@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <thread>
 
 namespace {
 
@@ -123,6 +122,14 @@ unsigned FileOps::AccountId() {
     return ::geteuid();
 }
 
+std::string FileOps::WindowsFolder() {
+    return {};
+}
+
+std::string FileOps::LocalAppData() {
+    return {};
+}
+
 int FileOps::CreateTemp(std::string& pathTemplate, unsigned mode) {
     const int fd = pathTemplate.ends_with("XXXXXX")
                        ? ::mkostemp(pathTemplate.data(), O_CLOEXEC)
@@ -205,19 +212,6 @@ bool FileOps::ProcessRuns(long pid) {
     return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
 }
 
-std::chrono::steady_clock::time_point FileOps::Now() {
-    return std::chrono::steady_clock::now();
-}
-
-void FileOps::Pause(std::chrono::milliseconds duration) {
-    std::this_thread::sleep_for(duration);
-}
-
 int FileOps::Unlink(const std::string& path) {
     return ::unlink(path.c_str());
-}
-
-FileOps& FileOps::System() {
-    static FileOps ops;
-    return ops;
 }

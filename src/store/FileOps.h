@@ -3,7 +3,16 @@
 // interface: reading the list, looking at paths, the data directory, the home
 // directory, the directory listing and the rewrite. Each call is virtual, so
 // that a test can make any one of them fail, and a port needs only this class.
-// Calls that can fail return -1 (or a negative count) with errno set.
+// Calls that can fail return -1 (or a negative count) with errno set. Paths
+// and texts are UTF-8.
+//
+// FileOps.cpp makes the calls on POSIX systems, FileOpsWindows.cpp on
+// Windows; the build takes one of them. On Windows errno is the nearest of
+// the system's error (SystemReason.h names the others), an owner is the
+// account whose files these are (AccountId) or another, and the permission
+// bits say only what the access list grants everybody: 0700, with 0044 for
+// reading and 0022 for writing (making files in a folder) where everybody,
+// all users or all signed-in users may.
 
 #include <chrono>
 #include <cstddef>
@@ -19,7 +28,7 @@ public:
         enum class Kind { Regular, Directory, SymbolicLink, Other };
         Kind kind = Kind::Other;
         std::uint64_t size = 0;
-        unsigned mode = 0;  // the permission bits
+        unsigned mode = 0;  // the permission bits (on Windows, see above)
         unsigned owner = 0;
         unsigned group = 0;
         std::uint64_t device = 0;
@@ -57,6 +66,10 @@ public:
     virtual std::string AccountHome();
     // The account the program's files belong to (the effective user id).
     virtual unsigned AccountId();
+    // Windows only, empty elsewhere: the system's Windows folder, and the
+    // user's local application data (FOLDERID_LocalAppData).
+    virtual std::string WindowsFolder();
+    virtual std::string LocalAppData();
 
     // Writing. CreateTemp makes a new file with the given permission bits
     // and returns a descriptor. A name ending in "XXXXXX" gets those replaced

@@ -8,14 +8,14 @@
 
 #include "store/Places.h"
 #include "store/SystemReason.h"
+#include "store/Utf8Path.h"
+#include "store/WindowsPlace.h"
 
 namespace fs = std::filesystem;
 
 namespace ListLocation {
 
 namespace {
-
-constexpr std::string_view FileName = "RegeditX.dll";
 
 // Others than the owner may write to it: any of them could have put an
 // entry there.
@@ -49,12 +49,13 @@ Refusal RefusalOf(FileOps& ops, const FileOps::FileInfo& info, bool sharedDirect
 }  // namespace
 
 fs::path DefaultPath(FileOps& ops) {
+    if (std::optional<fs::path> windows = WindowsPlace::ListPath(ops)) return *windows;
     const std::optional<std::string> winDir = ops.Environment("WinDir");
-    if (winDir && !winDir->empty()) return fs::path(*winDir) / FileName;
+    if (winDir && !winDir->empty()) return Utf8Path::ToPath(*winDir) / FileName;
     fs::path dataHome;
     const std::optional<std::string> xdg = ops.Environment("XDG_DATA_HOME");
     if (Places::IsAbsolute(xdg)) {
-        dataHome = *xdg;
+        dataHome = Utf8Path::ToPath(*xdg);
     } else {
         dataHome = Places::Home(ops) / ".local" / "share";
     }
@@ -77,13 +78,13 @@ int Locate(FileOps& ops, fs::path path, Location& where) {
     const unsigned account = ops.AccountId();
     for (int hops = 0; hops <= 40; ++hops) {
         FileOps::FileInfo info;
-        if (ops.LinkStatus(path.string(), info) != 0) {
+        if (ops.LinkStatus(Utf8Path::ToText(path), info) != 0) {
             if (errno != ENOENT) return -1;
             where.target = path;  // a new list is made by us, so it is ours
             return 0;
         }
         FileOps::FileInfo directory;
-        if (ops.PathStatus(DirectoryOf(path).string(), directory) != 0) return -1;
+        if (ops.PathStatus(Utf8Path::ToText(DirectoryOf(path)), directory) != 0) return -1;
         const bool shared = OthersMayWrite(directory);
         if (info.kind == Kind::SymbolicLink) {
             if (shared && info.owner != account && info.owner != directory.owner) {
@@ -94,8 +95,8 @@ int Locate(FileOps& ops, fs::path path, Location& where) {
                 return 0;
             }
             std::string link;
-            if (ops.ReadLink(path.string(), link) != 0) return -1;
-            const fs::path linked = link;
+            if (ops.ReadLink(Utf8Path::ToText(path), link) != 0) return -1;
+            const fs::path linked = Utf8Path::ToPath(link);
             path = linked.is_absolute() ? linked : path.parent_path() / linked;
             continue;
         }
@@ -123,7 +124,7 @@ Read ReadWhole(FileOps& ops, const fs::path& path) {
     if (where.refusal != Refusal::None) return failed(where.refusal, where.reason);
     read.status = Read::Status::Missing;
     if (!where.exists) return read;
-    const int fd = ops.OpenForReading(where.target.string());
+    const int fd = ops.OpenForReading(Utf8Path::ToText(where.target));
     if (fd < 0) {
         if (errno == ENOENT) return read;
         return failed(Refusal::None, SystemSentence(errno));

@@ -16,6 +16,8 @@
 
 namespace ListLocation {
 
+inline constexpr std::string_view FileName = "RegeditX.dll";
+
 // A list larger than this is not read: it cannot be a list the program
 // wrote (1,001 rows), and reading it could exhaust the memory.
 inline constexpr std::uint64_t MaxSize = std::uint64_t{1} << 30;
@@ -41,7 +43,8 @@ struct Location {
 };
 
 // "RegeditX.dll" in the directory named by WinDir or, where WinDir is
-// unset or empty, in the per-user data directory.
+// unset or empty, in the per-user data directory. On Windows, where WinDir
+// always names the system's folder, see WindowsPlace.
 std::filesystem::path DefaultPath(FileOps& ops);
 // The directory a path is in; "." for a bare name.
 std::filesystem::path DirectoryOf(const std::filesystem::path& path);

@@ -8,6 +8,7 @@
 
 #include "store/ContentHash.h"
 #include "store/Places.h"
+#include "store/Utf8Path.h"
 
 namespace fs = std::filesystem;
 
@@ -34,29 +35,34 @@ bool SameFile(const FileOps::FileInfo& a, const FileOps::FileInfo& b) {
 // can enter.
 bool Private(FileOps& ops, const fs::path& folder) {
     FileOps::FileInfo info;
-    if (ops.LinkStatus(folder.string(), info) != 0) return false;
+    if (ops.LinkStatus(Utf8Path::ToText(folder), info) != 0) return false;
     if (info.kind != FileOps::FileInfo::Kind::Directory || info.owner != ops.AccountId()) {
         errno = EPERM;
         return false;
     }
     if ((info.mode & 077) == 0) return true;
-    return ops.ChangeMode(folder.string(), 0700) == 0;
+    return ops.ChangeMode(Utf8Path::ToText(folder), 0700) == 0;
 }
 
 }  // namespace
 
 fs::path SaveLock::Folder(FileOps& ops) {
     fs::path base;
+    std::string_view name = "riegelkammer";
     if (const auto runtime = ops.Environment("XDG_RUNTIME_DIR"); Places::IsAbsolute(runtime)) {
-        base = *runtime;
+        base = Utf8Path::ToPath(*runtime);
+    } else if (const std::string local = ops.LocalAppData(); !local.empty()) {
+        // Windows: beside the list, in the user's profile.
+        base = Utf8Path::ToPath(local) / "Riegelkammer";
+        name = "locks";
     } else if (const auto cache = ops.Environment("XDG_CACHE_HOME"); Places::IsAbsolute(cache)) {
-        base = *cache;
+        base = Utf8Path::ToPath(*cache);
     } else {
         base = Places::Home(ops) / ".cache";
     }
-    const fs::path folder = base / "riegelkammer";
+    const fs::path folder = base / name;
     FileOps::FileInfo info;
-    if (ops.LinkStatus(folder.string(), info) != 0) {
+    if (ops.LinkStatus(Utf8Path::ToText(folder), info) != 0) {
         if (errno != ENOENT) return {};
         Places::MakeAncestors(ops, base);
         if (Places::MakePrivateDirectory(ops, folder) != 0 && errno != EEXIST) return {};
@@ -69,7 +75,7 @@ SaveLock::Outcome SaveLock::Acquire(const fs::path& directory, const std::string
     Release();
     const fs::path folder = Folder(m_ops);
     FileOps::FileInfo where;
-    if (folder.empty() || m_ops.PathStatus(directory.string(), where) != 0) {
+    if (folder.empty() || m_ops.PathStatus(Utf8Path::ToText(directory), where) != 0) {
         m_error = errno;
         return Outcome::Unavailable;
     }
@@ -78,7 +84,7 @@ SaveLock::Outcome SaveLock::Acquire(const fs::path& directory, const std::string
                   static_cast<unsigned long long>(where.device),
                   static_cast<unsigned long long>(where.inode),
                   static_cast<unsigned long long>(ContentHash::Of(name)));
-    const std::string path = (folder / (std::string(key) + ".lock")).string();
+    const std::string path = Utf8Path::ToText(folder / (std::string(key) + ".lock"));
 
     const auto deadline = m_ops.Now() + Patience;
     auto pause = std::chrono::milliseconds(1);
@@ -123,7 +129,7 @@ SaveLock::Outcome SaveLock::AcquireExclusive(const fs::path& path,
     const std::string holder = m_ops.HostName() + ' ' + std::to_string(m_ops.ProcessId()) + '\n';
     auto pause = std::chrono::milliseconds(1);
     for (;;) {
-        std::string name = path.string();
+        std::string name = Utf8Path::ToText(path);
         const int fd = m_ops.CreateTemp(name, 0600);
         if (fd >= 0) {
             const long wrote = m_ops.Write(fd, holder.data(), holder.size());
@@ -143,7 +149,7 @@ SaveLock::Outcome SaveLock::AcquireExclusive(const fs::path& path,
             return Outcome::Unavailable;
         }
         if (HolderGone(path)) {
-            m_ops.Unlink(path.string());
+            m_ops.Unlink(Utf8Path::ToText(path));
             continue;
         }
         if (!Wait(deadline, pause, pump)) return Outcome::Busy;
@@ -151,7 +157,7 @@ SaveLock::Outcome SaveLock::AcquireExclusive(const fs::path& path,
 }
 
 bool SaveLock::HolderGone(const fs::path& path) {
-    const int fd = m_ops.OpenForReading(path.string());
+    const int fd = m_ops.OpenForReading(Utf8Path::ToText(path));
     if (fd < 0) return false;  // gone already, or not to be read: try again
     FileOps::FileInfo info;
     char text[300];

@@ -7,8 +7,12 @@
 
 #include <string>
 
+// Where a Windows error has no errno of its own, the store's calls give
+// this plus the error's number (GetLastError).
+inline constexpr int WindowsErrorBase = 0x20000000;
+
 // A reason for every error a list file can meet; "Systemfehler <n>" for any
-// other number.
+// other number ("Windows-Fehler <n>" for a Windows error without an errno).
 std::string SystemReason(int error);
 
 // The same as a sentence of its own, with its full stop.

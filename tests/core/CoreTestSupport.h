@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,15 @@
 #include "cipher/Modul_Glo.h"
 #include "store/EntryTables.h"
 #include "store/FieldBuffer.h"
+
+// A test of a fact of POSIX systems (permission bits and the umask,
+// symbolic links, other accounts, POSIX paths) is skipped on Windows, with
+// the reason. Windows has cases of its own.
+#ifdef _WIN32
+#define SKIP_ON_WINDOWS(reason) GTEST_SKIP() << "POSIX only: " << (reason)
+#else
+#define SKIP_ON_WINDOWS(reason) static_cast<void>(0)
+#endif
 
 namespace testsupport {
 
@@ -172,7 +182,7 @@ inline void WriteBytes(const std::filesystem::path& path, std::string_view bytes
 
 inline unsigned ModeOf(const std::filesystem::path& path) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return 0xFFFFFFFFu;
+    if (::stat(path.string().c_str(), &st) != 0) return 0xFFFFFFFFu;
     return st.st_mode & 07777;
 }
 
@@ -183,22 +193,21 @@ public:
     explicit EnvGuard(const char* name) : m_name(name) {
         if (const char* value = std::getenv(name)) m_old = value;
     }
-    ~EnvGuard() {
-        if (m_old) {
-            ::setenv(m_name, m_old->c_str(), 1);
-        } else {
-            ::unsetenv(m_name);
-        }
-    }
+    ~EnvGuard() { Set(m_old); }
     EnvGuard(const EnvGuard&) = delete;
     EnvGuard& operator=(const EnvGuard&) = delete;
 
     void Set(const std::optional<std::string>& value) const {
+#ifdef _WIN32
+        // An empty value removes the variable.
+        ::_putenv_s(m_name, value ? value->c_str() : "");
+#else
         if (value) {
             ::setenv(m_name, value->c_str(), 1);
         } else {
             ::unsetenv(m_name);
         }
+#endif
     }
 
 private:

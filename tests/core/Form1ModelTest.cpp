@@ -15,6 +15,7 @@
 
 #include "CoreTestSupport.h"
 #include "ModelScene.h"
+#include "SharedFolder.h"
 #include "model/Form1Model.h"
 #include "store/FileOps.h"
 
@@ -402,7 +403,7 @@ TEST(Form1Model, AListOfAnotherAccountInASharedDirectoryIsRefusedWithTheReason) 
     ops.account = 4242;
     Scene scene(ops);
     WriteBytes(scene.path, Stored);
-    ASSERT_EQ(::chmod(scene.dir.Path().c_str(), 01777), 0);
+    ASSERT_TRUE(testsupport::OpenToEverybody(scene.dir.Path()));
     scene.fields.TypeMaster("abc");
     const Form1Model::Result result = scene.model.Unlock();
     EXPECT_EQ(result.outcome, Outcome::ReadFailed);

@@ -4,6 +4,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -58,6 +61,34 @@ struct View {
     }
 };
 
+#ifdef _WIN32
+// Windows counts the time in 100 ns ticks since 1601.
+constexpr long long EpochTicks = 116'444'736'000'000'000LL;
+
+void SetModified(const fs::path& path, const timespec& when) {
+    HANDLE file = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    const auto ticks = static_cast<unsigned long long>(EpochTicks + when.tv_sec * 10'000'000LL +
+                                                       when.tv_nsec / 100);
+    const FILETIME time{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+    const BOOL set = SetFileTime(file, nullptr, nullptr, &time);
+    CloseHandle(file);
+    ASSERT_TRUE(set);
+}
+
+timespec ModifiedOf(const fs::path& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    EXPECT_TRUE(GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data));
+    const long long ticks =
+        static_cast<long long>(
+            (static_cast<unsigned long long>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+            data.ftLastWriteTime.dwLowDateTime) -
+        EpochTicks;
+    return {static_cast<time_t>(ticks / 10'000'000), static_cast<long>(ticks % 10'000'000 * 100)};
+}
+#else
 // Sets the file's modification time.
 void SetModified(const fs::path& path, const timespec& when) {
     const timespec times[2] = {when, when};
@@ -69,6 +100,7 @@ timespec ModifiedOf(const fs::path& path) {
     EXPECT_EQ(::stat(path.c_str(), &st), 0);
     return st.st_mtim;
 }
+#endif
 
 // The list the tables hold, as the file holds it.
 std::string BytesOf(const EntryTables& tables) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
-#include <pwd.h>
 #include <sys/stat.h>
+#ifndef _WIN32
+#include <pwd.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -516,6 +518,7 @@ TEST(ListFileRewrite, AFileOfExactlyAllRowsLoadsComplete) {
 }
 
 TEST(ListFileRewrite, ANewFileIsPrivateAndAnExistingFileKeepsItsMode) {
+    SKIP_ON_WINDOWS("permission bits and the umask; Windows: PrivateFilesTest");
     struct Case {
         mode_t umask;
         std::optional<unsigned> existing;
@@ -531,7 +534,7 @@ TEST(ListFileRewrite, ANewFileIsPrivateAndAnExistingFileKeepsItsMode) {
         ListDir list;
         if (c.existing) {
             WriteBytes(list.path, Line("alt", "u", "p", 197));
-            ASSERT_EQ(::chmod(list.path.c_str(), *c.existing), 0);
+            ASSERT_EQ(::chmod(list.path.string().c_str(), *c.existing), 0);
         }
         EntryTables tables;
         list.Load(tables, 197);
@@ -563,10 +566,11 @@ TEST(ListFileRewrite, LeavesNoTemporaryFileBehind) {
 }
 
 TEST(ListFileRewrite, ReplacesTheTargetOfASymbolicLink) {
+    SKIP_ON_WINDOWS("symbolic links");
     TempDir linkDir, targetDir;
     const fs::path target = targetDir / "liste.txt";
     WriteBytes(target, Line("alt", "u", "p", 197));
-    ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+    ASSERT_EQ(::chmod(target.string().c_str(), 0640), 0);
     fs::create_symlink(target, linkDir / FileName);
 
     ListFile file(linkDir / FileName);
@@ -582,6 +586,7 @@ TEST(ListFileRewrite, ReplacesTheTargetOfASymbolicLink) {
 }
 
 TEST(ListFileRewrite, CreatesAMissingDataDirectoryForItsOwnerOnly) {
+    SKIP_ON_WINDOWS("permission bits and the umask; Windows: PrivateFilesTest");
     UmaskGuard mask(0);
     TempDir home;
     const fs::path directory = home / "share" / "riegelkammer";
@@ -665,7 +670,7 @@ struct Scene {
     explicit Scene(bool oldFile) {
         if (oldFile) {
             WriteBytes(list.path, OldContent);
-            ::chmod(list.path.c_str(), 0640);
+            ::chmod(list.path.string().c_str(), 0640);
         }
         WriteBytes(list.dir / Stray, "half a list");
         list.Load(tables, 197);
@@ -759,7 +764,9 @@ TEST(ListFileRewrite, AFailingCallLeavesTheOldFileOrReportsTheNewOne) {
             EXPECT_EQ(scene.list.dir.Names(), namesAfter);
             if (oldFile) {
                 EXPECT_EQ(ReadBytes(scene.list.path), OldContent);
-                EXPECT_EQ(ModeOf(scene.list.path), 0640u);
+#ifndef _WIN32
+                EXPECT_EQ(ModeOf(scene.list.path), 0640u);  // permission bits: POSIX only
+#endif
             } else {
                 EXPECT_FALSE(fs::exists(scene.list.path));
             }
@@ -779,6 +786,9 @@ TEST(ListFileRewrite, AFailingLookAtALinkOrAMissingDataDirectoryLosesNothing) {
     };
     for (const Case& c : {Case{"link", true, "", Call::ReadLink},
                           Case{"no data directory", false, "a/b", Call::MakeDirectory}}) {
+#ifdef _WIN32
+        if (c.link) continue;  // symbolic links: POSIX only
+#endif
         auto prepare = [&](ListDir& list) {
             const fs::path path = list.dir / c.below / FileName;
             if (c.link) {
@@ -964,6 +974,7 @@ TEST(ListFileLoad, AFailingCallWhileReadingLoadsNothingAndLeavesTheFileAlone) {
 
 // --------------------------------------------------------------- location
 
+#ifndef _WIN32
 namespace {
 
 std::string AccountHome() {
@@ -972,8 +983,12 @@ std::string AccountHome() {
 }
 
 }  // namespace
+#endif
 
 TEST(ListFilePath, WinDirOrElseThePerUserDataDirectory) {
+#ifdef _WIN32
+    SKIP_ON_WINDOWS("the place outside Windows; Windows has WindowsPlace's rule");
+#else
     struct Case {
         std::optional<std::string> winDir, xdgDataHome, home;
         std::string expected;
@@ -1005,9 +1020,11 @@ TEST(ListFilePath, WinDirOrElseThePerUserDataDirectory) {
             << "WinDir " << c.winDir.value_or("(unset)") << ", XDG_DATA_HOME "
             << c.xdgDataHome.value_or("(unset)") << ", HOME " << c.home.value_or("(unset)");
     }
+#endif
 }
 
 TEST(ListFilePath, WithoutAnAbsoluteHomeOrAccountDirectoryTheRoot) {
+    SKIP_ON_WINDOWS("the place outside Windows; Windows has WindowsPlace's rule");
     FakeFiles ops;
     for (const char* unset : {"WinDir", "XDG_DATA_HOME"}) ops.environment[unset] = std::nullopt;
     struct Case {

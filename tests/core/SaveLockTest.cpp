@@ -3,14 +3,13 @@
 // is gone is taken over; a live holder's is waited for, and not forever.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "CoreTestSupport.h"
 #include "FakeFiles.h"
 #include "store/SaveLock.h"
@@ -31,11 +30,12 @@ struct NoLocks : FakeFiles {
     }
 };
 
+// A process that has ended: the saver, without its arguments.
 long DeadProcess() {
-    const pid_t child = ::fork();
-    if (child == 0) ::_exit(0);
-    ::waitpid(child, nullptr, 0);
-    return child;
+    ChildProcess child(ChildProcess::Beside("list_saver"), {});
+    EXPECT_TRUE(child.Started());
+    child.Wait();
+    return child.Pid();
 }
 
 std::vector<fs::path> LockFiles(const fs::path& folder) {
@@ -61,7 +61,7 @@ TEST(SaveLock, WithoutKernelLocksALockFileOfAGoneHolderIsTakenOver) {
         ASSERT_EQ(files.size(), 1u);
         lockFile = files[0];
         EXPECT_EQ(testsupport::ReadBytes(lockFile),
-                  ops.HostName() + " " + std::to_string(::getpid()) + "\n");
+                  ops.HostName() + " " + std::to_string(FileOps::System().ProcessId()) + "\n");
         // A second save of the account waits, and gives up at the limit.
         SaveLock second(ops);
         int pumped = 0;
@@ -81,7 +81,8 @@ TEST(SaveLock, WithoutKernelLocksALockFileOfAGoneHolderIsTakenOver) {
     const std::vector<Case> cases = {
         {"a holder on this host that has ended", host + " " + std::to_string(DeadProcess()) + "\n",
          false, SaveLock::Outcome::Held},
-        {"a holder on this host that runs", host + " " + std::to_string(::getppid()) + "\n", false,
+        {"a holder on this host that runs",
+         host + " " + std::to_string(FileOps::System().ProcessId()) + "\n", false,
          SaveLock::Outcome::Busy},
         {"a holder on another host", "anderer-rechner 1\n", false, SaveLock::Outcome::Busy},
         {"a holder on another host, long ago", "anderer-rechner 1\n", true,
@@ -103,6 +104,7 @@ TEST(SaveLock, WithoutKernelLocksALockFileOfAGoneHolderIsTakenOver) {
 }
 
 TEST(SaveLock, EveryPathToTheListFindsTheSameLock) {
+    SKIP_ON_WINDOWS("symbolic links");
     TempDir runtime;
     TempDir base;
     NoLocks ops(runtime.Path());  // the lock file stays visible while held
@@ -119,7 +121,29 @@ TEST(SaveLock, EveryPathToTheListFindsTheSameLock) {
     EXPECT_EQ(otherList.Acquire(real, "Andere.dll", {}), SaveLock::Outcome::Held);
 }
 
+// However the list's folder is spelled, its lock is the same.
+TEST(SaveLock, EverySpellingOfTheFolderFindsTheSameLock) {
+    TempDir runtime;
+    TempDir base;
+    NoLocks ops(runtime.Path());
+    const fs::path real = base.Path() / "real";
+    fs::create_directory(real);
+    SaveLock lock(ops);
+    ASSERT_EQ(lock.Acquire(real, "RegeditX.dll", {}), SaveLock::Outcome::Held);
+    std::vector<fs::path> spellings = {real / ".", real / "",
+                                       base.Path() / "." / "real" / ".." / "real"};
+#ifdef _WIN32
+    spellings.push_back(base.Path() / "REAL");  // Windows does not tell letter cases apart
+#endif
+    for (const fs::path& spelling : spellings) {
+        SCOPED_TRACE(spelling.string());
+        SaveLock other(ops);
+        EXPECT_EQ(other.Acquire(spelling, "RegeditX.dll", {}), SaveLock::Outcome::Busy);
+    }
+}
+
 TEST(SaveLock, NoFolderOfTheAccountsOwnNoLock) {
+    SKIP_ON_WINDOWS("symbolic links");
     // The runtime directory's folder for the locks is another account's, or
     // open to others, or a link: no lock is kept there.
     TempDir runtime;

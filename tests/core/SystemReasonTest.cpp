@@ -30,7 +30,11 @@ const std::vector<Errno> ListFileErrors = {
     {ENAMETOOLONG, "ENAMETOOLONG"},
     {EEXIST, "EEXIST"},
     {ENOSPC, "ENOSPC"},
+#ifdef EDQUOT
     {EDQUOT, "EDQUOT"},
+#else
+    {WindowsErrorBase + 1295, "ERROR_DISK_QUOTA_EXCEEDED"},
+#endif
     {EFBIG, "EFBIG"},
     {EROFS, "EROFS"},
     {EIO, "EIO"},
@@ -42,8 +46,16 @@ const std::vector<Errno> ListFileErrors = {
     {EXDEV, "EXDEV"},
     {EINTR, "EINTR"},
     {EAGAIN, "EAGAIN"},
+#ifdef ESTALE
     {ESTALE, "ESTALE"},
+#else
+    {WindowsErrorBase + 64, "ERROR_NETNAME_DELETED"},
+#endif
     {EOVERFLOW, "EOVERFLOW"},
+    // Windows errors without an errno of their own.
+    {WindowsErrorBase + 32, "ERROR_SHARING_VIOLATION"},
+    {WindowsErrorBase + 33, "ERROR_LOCK_VIOLATION"},
+    {WindowsErrorBase + 1920, "ERROR_CANT_ACCESS_FILE"},
 };
 
 // The words of a text, in lower case: runs of ASCII letters.
@@ -64,10 +76,14 @@ std::set<std::string> WordsOf(const std::string& text) {
 
 // What the system says under LANG=C.
 std::string EnglishReason(int number) {
+#ifdef _WIN32
+    return std::strerror(number);  // no strerror_l; the test runs in the C locale
+#else
     const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t{});
     std::string text = strerror_l(number, c);
     freelocale(c);
     return text;
+#endif
 }
 
 bool ValidUtf8(const std::string& text) {
@@ -107,10 +123,16 @@ TEST(SystemReasonTest, EveryListFileErrorHasAGermanReason) {
     }
 }
 
-// Any other number is named, in German, with its number.
+// Any other number is named, in German, with its number; a Windows error
+// without an errno with the system's number for it.
 TEST(SystemReasonTest, OtherNumbersAreNamedByNumber) {
     for (int number : {ECHILD, ENOTEMPTY, 0, 4095, -3}) {
         SCOPED_TRACE(number);
         EXPECT_EQ(SystemReason(number), "Systemfehler " + std::to_string(number));
+    }
+    for (int windows : {5, 1392, 0xFFFF}) {
+        SCOPED_TRACE(windows);
+        EXPECT_EQ(SystemReason(WindowsErrorBase + windows),
+                  "Windows-Fehler " + std::to_string(windows));
     }
 }
