@@ -10,7 +10,7 @@
 #include <string>
 
 #include "CoreTestSupport.h"
-#include "ModelScene.h"
+#include "FakeFiles.h"
 #include "store/FileOps.h"
 #include "store/ListFile.h"
 #include "store/Utf8Path.h"
@@ -26,16 +26,17 @@ namespace {
 
 // Another program's handle to the list, which it lets go of while the save
 // waits (or never); the wait itself takes no time.
-class HeldOpen : public modelscene::FastClock {
+class HeldOpen : public FakeFiles {
 public:
     HeldOpen(const fs::path& file, bool letGo) : m_letGo(letGo) {
+        fastClock = true;
         m_held = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
     }
     ~HeldOpen() override { LetGo(); }
     bool Held() const { return m_held != INVALID_HANDLE_VALUE; }
     void Pause(std::chrono::milliseconds duration) override {
-        FastClock::Pause(duration);
+        FakeFiles::Pause(duration);
         if (m_letGo) LetGo();
     }
 
