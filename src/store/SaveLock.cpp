@@ -188,9 +188,10 @@ bool SaveLock::Wait(std::chrono::steady_clock::time_point deadline,
 
 void SaveLock::Release() {
     if (m_fd >= 0) {
-        // Removed while still held: whoever opened it meanwhile sees that
-        // once it has the lock, and opens the name again.
-        m_ops.Unlink(m_path);
+        // The file stays for the next save: making and removing it at every
+        // save would cost more than the lock. (Should anything remove it
+        // while held, a waiter sees that once it has the lock, and opens
+        // the name again.)
         m_ops.Close(m_fd);
         m_fd = -1;
     }
