@@ -1,6 +1,5 @@
 #include "store/FileOps.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
@@ -12,7 +11,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 
 namespace {
 
@@ -85,20 +83,6 @@ int FileOps::MakeDirectory(const std::string& path, unsigned mode) {
 
 int FileOps::ChangeMode(const std::string& path, unsigned mode) {
     return ::chmod(path.c_str(), static_cast<mode_t>(mode));
-}
-
-int FileOps::ListDirectory(const std::string& directory, std::vector<std::string>& names) {
-    // Closed however this ends, memory running out while names are added included.
-    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(directory.c_str()), ::closedir);
-    if (!dir) return -1;
-    names.clear();
-    errno = 0;
-    while (const dirent* entry = ::readdir(dir.get())) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..") names.push_back(name);
-        errno = 0;
-    }
-    return errno == 0 ? 0 : -1;
 }
 
 std::optional<std::string> FileOps::Environment(const std::string& name) {

@@ -57,8 +57,6 @@ public:
     virtual int MakeDirectory(const std::string& path, unsigned mode);
     // Sets the permission bits exactly, whatever the umask.
     virtual int ChangeMode(const std::string& path, unsigned mode);
-    // The names in a directory, without "." and "..".
-    virtual int ListDirectory(const std::string& directory, std::vector<std::string>& names);
 
     // The environment variable, or nothing where it is unset.
     virtual std::optional<std::string> Environment(const std::string& name);

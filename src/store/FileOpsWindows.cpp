@@ -501,21 +501,6 @@ int FileOps::ChangeMode(const std::string& path, unsigned mode) {
     return 0;
 }
 
-int FileOps::ListDirectory(const std::string& directory, std::vector<std::string>& names) {
-    const std::wstring pattern = (Utf8Path::ToPath(directory) / L"*").native();
-    WIN32_FIND_DATAW found{};
-    HANDLE search = FindFirstFileW(pattern.c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return FailLast();
-    names.clear();
-    do {
-        const std::wstring_view name = found.cFileName;
-        if (name != L"." && name != L"..") names.push_back(Narrow(found.cFileName));
-    } while (FindNextFileW(search, &found));
-    const DWORD error = GetLastError();
-    FindClose(search);
-    return error == ERROR_NO_MORE_FILES ? 0 : Fail(error);
-}
-
 std::optional<std::string> FileOps::Environment(const std::string& name) {
     const std::wstring wide = Wide(name);
     std::wstring value(64, L'\0');

@@ -749,8 +749,7 @@ TEST(ListFileRewrite, AFailingCallLeavesTheOldFileOrReportsTheNewOne) {
                             failing != Call::Sync && failing != Call::Rename &&
                             failing != Call::OpenLockFile && failing != Call::TryLock)
                     << "a save went on past a failed " << Name(failing);
-                if (failing != Call::Unlink && failing != Call::ListDirectory &&
-                    failing != Call::LinkStatus) {
+                if (failing != Call::Unlink && failing != Call::LinkStatus) {
                     EXPECT_EQ(scene.list.dir.Names(), std::vector<std::string>{FileName});
                 }
                 continue;

@@ -21,8 +21,6 @@ const char* FakeFiles::Name(Call call) {
             return "MakeDirectory";
         case Call::ChangeMode:
             return "ChangeMode";
-        case Call::ListDirectory:
-            return "ListDirectory";
         case Call::CreateTemp:
             return "CreateTemp";
         case Call::ChangeOwner:
@@ -110,9 +108,6 @@ int FakeFiles::MakeDirectory(const std::string& path, unsigned mode) {
 }
 int FakeFiles::ChangeMode(const std::string& path, unsigned mode) {
     return Fails(Call::ChangeMode, path) ? -1 : FileOps::ChangeMode(path, mode);
-}
-int FakeFiles::ListDirectory(const std::string& directory, std::vector<std::string>& names) {
-    return Fails(Call::ListDirectory, directory) ? -1 : FileOps::ListDirectory(directory, names);
 }
 std::optional<std::string> FakeFiles::Environment(const std::string& name) {
     if (const auto found = environment.find(name); found != environment.end()) return found->second;

@@ -26,7 +26,6 @@ public:
         ReadLink,
         MakeDirectory,
         ChangeMode,
-        ListDirectory,
         CreateTemp,
         ChangeOwner,
         OpenLockFile,
@@ -77,7 +76,6 @@ public:
     int ReadLink(const std::string& path, std::string& target) override;
     int MakeDirectory(const std::string& path, unsigned mode) override;
     int ChangeMode(const std::string& path, unsigned mode) override;
-    int ListDirectory(const std::string& directory, std::vector<std::string>& names) override;
     std::optional<std::string> Environment(const std::string& name) override;
     std::string AccountHome() override;
     unsigned AccountId() override;
