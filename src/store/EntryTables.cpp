@@ -139,8 +139,16 @@ EntryTables::Filled EntryTables::Fill(std::unique_ptr<char[]> bytes, std::size_t
                 filled.stop = Filled::Stop::Malformed;
                 break;
             }
-            const auto& pieces = cut.pieces;  // pieces after the third are ignored
-            for (int c = 0; c < Columns; ++c) m_cipherTable[c][row] = pieces[c];
+            // Pieces after the third are ignored. Taken apart into pointer and
+            // size, as the cut stored them: a 16-byte copy of the view would
+            // wait for both halves to leave the store buffer.
+            std::array<std::string_view, Columns> pieces;
+            for (int c = 0; c < Columns; ++c) {
+                const char* data = cut.pieces[c].data();
+                const std::size_t length = cut.pieces[c].size();
+                pieces[c] = {data, length};
+                m_cipherTable[c][row] = pieces[c];
+            }
             // Three fields and a CR LF, nothing else: written back as it stands.
             const std::size_t end =
                 static_cast<std::size_t>(pieces[2].data() - text.data()) + pieces[2].size();

@@ -1,9 +1,8 @@
 #pragma once
 // Cuts one line of a list file: where it ends (LF, CR LF, a lone CR or the
 // end of the text) and its first three "##"-separated pieces. Unlocking cuts
-// every line, so every byte of a line is looked at a bounded number of times,
-// however the lines end. (A 64-byte AVX-512 cut made the unlock of a full
-// list only about 1.2 times faster than this one, and was dropped.)
+// every line, so a line is walked once, left to right, for all three kinds
+// of mark ('#', CR, LF) at a time, however the lines end.
 
 #include <array>
 #include <cstddef>
@@ -19,5 +18,17 @@ namespace LineCutter {
 
 // The line starting at pos (pos < text.size()).
 LineCut Cut(std::string_view text, std::size_t pos);
+
+namespace Detail {
+// The same cut with the marks found eight bytes to a machine word, in
+// 16-byte vectors (nullptr where the build has none), and in AVX-512's
+// 64-byte vectors (nullptr where the processor lacks them). Cut takes the
+// widest it may (RIEGELKAMMER_PORTABLE switches AVX-512 off); all are
+// exposed so tests can compare them.
+using Cutter = LineCut (*)(std::string_view text, std::size_t pos);
+Cutter WordCut();
+Cutter VectorCut();
+Cutter WideCut();
+}  // namespace Detail
 
 }  // namespace LineCutter

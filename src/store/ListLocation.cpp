@@ -119,15 +119,26 @@ Read ReadWhole(FileOps& ops, const fs::path& path) {
         read.reason = std::move(text);
         return std::move(read);
     };
-    Location where;
-    if (Locate(ops, path, where) != 0) return failed(Refusal::None, SystemSentence(errno));
-    if (where.refusal != Refusal::None) return failed(where.refusal, where.reason);
-    read.status = Read::Status::Missing;
-    if (!where.exists) return read;
-    const int fd = ops.OpenForReading(Utf8Path::ToText(where.target));
+    // The list itself first: opened without following a link, it costs no
+    // look at the path beforehand. Only a link is followed by the rules of
+    // Locate, and the list's place is looked at again from there.
+    fs::path target = path;
+    std::optional<bool> shared;  // whether others may write to the directory
+    int fd = ops.OpenForReading(Utf8Path::ToText(target));
+    if (fd < 0 && errno == ELOOP) {
+        Location where;
+        if (Locate(ops, path, where) != 0) return failed(Refusal::None, SystemSentence(errno));
+        if (where.refusal != Refusal::None) return failed(where.refusal, where.reason);
+        read.status = Read::Status::Missing;
+        if (!where.exists) return read;
+        target = where.target;
+        shared = where.sharedDirectory;
+        fd = ops.OpenForReading(Utf8Path::ToText(target));
+    }
     if (fd < 0) {
-        if (errno == ENOENT) return read;
-        return failed(Refusal::None, SystemSentence(errno));
+        if (errno != ENOENT) return failed(Refusal::None, SystemSentence(errno));
+        read.status = Read::Status::Missing;
+        return read;
     }
     auto fail = [&](Refusal why, std::string text) {
         ops.Close(fd);
@@ -136,14 +147,22 @@ Read ReadWhole(FileOps& ops, const fs::path& path) {
     };
     FileOps::FileInfo& info = read.info;
     if (ops.FileStatus(fd, info) != 0) return fail(Refusal::None, SystemSentence(errno));
-    // What was opened may have been put there after the look above.
+    // Who else may write to the directory matters only for another
+    // account's file; what was opened is what is judged.
+    if (!shared && info.owner != ops.AccountId()) {
+        FileOps::FileInfo directory;
+        if (ops.PathStatus(Utf8Path::ToText(DirectoryOf(target)), directory) != 0)
+            return fail(Refusal::None, SystemSentence(errno));
+        shared = OthersMayWrite(directory);
+    }
     std::string why;
-    if (const Refusal opened = RefusalOf(ops, info, where.sharedDirectory, why);
+    if (const Refusal opened = RefusalOf(ops, info, shared.value_or(false), why);
         opened != Refusal::None)
         return fail(opened, std::move(why));
     constexpr std::size_t Limit = MaxSize;
     if (info.size > Limit) return fail(Refusal::TooLarge, SystemSentence(EFBIG));
-    // One byte more than the size, so that the end is seen in one pass.
+    // One byte more than the size, so that a file that grew meanwhile is
+    // seen at once.
     std::size_t capacity = static_cast<std::size_t>(info.size) + 1;
     FileBytes& bytes = read.bytes;
     try {
@@ -157,11 +176,16 @@ Read ReadWhole(FileOps& ops, const fs::path& path) {
                 bytes.data = std::move(grown);
                 capacity = larger;
             }
-            const long n = ops.Read(fd, bytes.data.get() + bytes.size, capacity - bytes.size);
+            const std::size_t asked = capacity - bytes.size;
+            const long n = ops.Read(fd, bytes.data.get() + bytes.size, asked);
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) return fail(Refusal::None, SystemSentence(errno));
             if (n == 0) break;
             bytes.size += static_cast<std::size_t>(n);
+            // A regular file reads short only at its end: where that is
+            // the size it had when opened, no further read is needed to
+            // find it.
+            if (static_cast<std::size_t>(n) < asked && bytes.size == info.size) break;
         }
     } catch (const std::bad_alloc&) {
         return fail(Refusal::None, SystemSentence(ENOMEM));

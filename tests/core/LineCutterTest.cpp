@@ -3,6 +3,8 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "store/LineCutter.h"
 
@@ -42,6 +44,15 @@ LineCut ReferenceCut(std::string_view text, std::size_t pos) {
     return cut;
 }
 
+// Every way of cutting this build and this processor have, each by name.
+std::vector<std::pair<std::string, LineCutter::Detail::Cutter>> Cutters() {
+    std::vector<std::pair<std::string, LineCutter::Detail::Cutter>> cutters{
+        {"Cut", &LineCutter::Cut}, {"words", LineCutter::Detail::WordCut()}};
+    if (auto vectors = LineCutter::Detail::VectorCut()) cutters.emplace_back("vectors", vectors);
+    if (auto wide = LineCutter::Detail::WideCut()) cutters.emplace_back("wide vectors", wide);
+    return cutters;
+}
+
 }  // namespace
 
 TEST(LineCutter, CutsLinesAndPiecesAsTheListFormatSays) {
@@ -66,7 +77,8 @@ TEST(LineCutter, CutsLinesAndPiecesAsTheListFormatSays) {
         {"a##b\r##c\n", 0, "2 pieces, next 5 [a] [b]"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Describe(LineCutter::Cut(c.text, c.pos)), c.expected) << c.text;
+        for (const auto& [name, cut] : Cutters())
+            EXPECT_EQ(Describe(cut(c.text, c.pos)), c.expected) << name << ": " << c.text;
         EXPECT_EQ(Describe(ReferenceCut(c.text, c.pos)), c.expected) << "reference: " << c.text;
     }
 }
@@ -80,15 +92,16 @@ TEST(LineCutter, CutsRandomTextsLikeTheReference) {
         std::string text(random() % 200 + 1, 'x');
         for (char& ch : text) ch = alphabet[random() % alphabet.size()];
         for (std::size_t pos = 0; pos < text.size(); pos += 1 + random() % 7) {
-            ASSERT_EQ(Describe(LineCutter::Cut(text, pos)), Describe(ReferenceCut(text, pos)))
-                << "text of " << text.size() << " bytes from " << pos;
+            for (const auto& [name, cut] : Cutters())
+                ASSERT_EQ(Describe(cut(text, pos)), Describe(ReferenceCut(text, pos)))
+                    << name << ": text of " << text.size() << " bytes from " << pos;
         }
     }
 }
 
 // Whole files as unlocking walks them, line after line, with every kind of
-// line end and line lengths on both sides of the search windows (512 bytes,
-// doubling).
+// line end and line lengths on both sides of the blocks the cut walks in (8,
+// 32 and 64 bytes) and of longer stretches.
 TEST(LineCutter, CutsWholeFilesLikeTheReference) {
     enum class Ends { CrOnly, LfOnly, CrLf, Mixed };
     const struct {
@@ -100,8 +113,9 @@ TEST(LineCutter, CutsWholeFilesLikeTheReference) {
         {Ends::CrLf, "CR LF"},
         {Ends::Mixed, "mixed"},
     };
-    const std::size_t lengths[] = {0,   1,   2,    3,    63,   64,   65,   127,  128,  511,
-                                   512, 513, 1023, 1024, 1535, 1536, 1537, 3583, 4000, 20000};
+    const std::size_t lengths[] = {0,    1,    2,    3,    7,    8,    9,    31,   32,
+                                   33,   63,   64,   65,   127,  128,  511,  512,  513,
+                                   1023, 1024, 1535, 1536, 1537, 3583, 4000, 20000};
     std::mt19937 random(2210);
     for (const auto& kind : kinds) {
         for (std::size_t lines : {1, 2, 7, 40}) {
@@ -122,18 +136,20 @@ TEST(LineCutter, CutsWholeFilesLikeTheReference) {
                     if (ends == Ends::Mixed) ends = static_cast<Ends>(random() % 3);
                     text += ends == Ends::CrOnly ? "\r" : ends == Ends::LfOnly ? "\n" : "\r\n";
                 }
-                std::size_t pos = 0;
-                int line = 0;
-                while (pos < text.size()) {
-                    const LineCut cut = LineCutter::Cut(text, pos);
-                    ASSERT_EQ(Describe(cut), Describe(ReferenceCut(text, pos)))
-                        << kind.name << ", line " << line << " of a file of " << text.size()
-                        << " bytes";
-                    ASSERT_GT(cut.next, pos);
-                    pos = cut.next;
-                    ++line;
+                for (const auto& [name, cutter] : Cutters()) {
+                    std::size_t pos = 0;
+                    int line = 0;
+                    while (pos < text.size()) {
+                        const LineCut cut = cutter(text, pos);
+                        ASSERT_EQ(Describe(cut), Describe(ReferenceCut(text, pos)))
+                            << name << ", " << kind.name << ", line " << line << " of a file of "
+                            << text.size() << " bytes";
+                        ASSERT_GT(cut.next, pos);
+                        pos = cut.next;
+                        ++line;
+                    }
+                    EXPECT_EQ(pos, text.size()) << name << ", " << kind.name;
                 }
-                EXPECT_EQ(pos, text.size()) << kind.name;
             }
         }
     }

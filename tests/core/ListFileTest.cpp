@@ -932,6 +932,30 @@ TEST(ListFileRewrite, ALargeListIsWrittenExactlyOrNotAtAll) {
     }
 }
 
+// An unlock of the user's own list looks at nothing but the file: no look
+// at the path or its directory beforehand, and no read to find an end the
+// size already told. A link, or another account's file, still gets its looks.
+TEST(ListFileLoad, TheUsersOwnListIsOpenedStatedAndReadOnce) {
+    ListDir list;
+    WriteBytes(list.path, OldContent);
+    EntryTables tables;
+    FailingOps own(0, 1 << 20);
+    ASSERT_TRUE(ListFile(list.path, own).Load(tables, Ring(), 197).Ok());
+    EXPECT_EQ(own.calls,
+              (std::vector<Call>{Call::OpenForReading, Call::FileStatus, Call::Read, Call::Close}));
+    EXPECT_EQ(tables.LastRow(), 1);
+
+#ifdef _WIN32
+    SKIP_ON_WINDOWS("symbolic links");
+#endif
+    const fs::path link = list.dir / "link.list";
+    fs::create_symlink(list.path, link);
+    FailingOps linked(0, 1 << 20);
+    ASSERT_TRUE(ListFile(link, linked).Load(tables, Ring(), 197).Ok());
+    EXPECT_EQ(std::count(linked.calls.begin(), linked.calls.end(), Call::LinkStatus), 2);
+    EXPECT_EQ(tables.LastRow(), 1);
+}
+
 TEST(ListFileLoad, AFailingCallWhileReadingLoadsNothingAndLeavesTheFileAlone) {
     // Which calls a load makes, reading 16 bytes at a time.
     std::vector<Call> sequence;
