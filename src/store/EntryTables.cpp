@@ -126,6 +126,7 @@ EntryTables::Filled EntryTables::Fill(std::unique_ptr<char[]> bytes, std::size_t
         // at half the memory traffic.
         const std::string_view text(bytes.get(), size);
         const Decipherer& decipher = m_decipher.emplace(ring, key);
+        const LineCutter::Detail::Cutter cut = LineCutter::Detail::Chosen();
         m_key = key;
         std::size_t pos = 0;
         while (pos < text.size()) {
@@ -134,32 +135,32 @@ EntryTables::Filled EntryTables::Fill(std::unique_ptr<char[]> bytes, std::size_t
                 filled.stop = Filled::Stop::Full;
                 break;
             }
-            const LineCut cut = LineCutter::Cut(text, pos);
-            if (cut.pieceCount < 3) {
+            const LineCut line = cut(text, pos);
+            if (line.pieceCount < 3) {
                 filled.stop = Filled::Stop::Malformed;
                 break;
             }
             // Pieces after the third are ignored. Taken apart into pointer and
-            // size, as the cut stored them: a 16-byte copy of the view would
-            // wait for both halves to leave the store buffer.
+            // size, as the cut stored them: a 16-byte copy of each view would
+            // wait for both of its halves to leave the store buffer.
             std::array<std::string_view, Columns> pieces;
             for (int c = 0; c < Columns; ++c) {
-                const char* data = cut.pieces[c].data();
-                const std::size_t length = cut.pieces[c].size();
+                const char* data = line.pieces[c].data();
+                const std::size_t length = line.pieces[c].size();
                 pieces[c] = {data, length};
                 m_cipherTable[c][row] = pieces[c];
             }
             // Three fields and a CR LF, nothing else: written back as it stands.
             const std::size_t end =
                 static_cast<std::size_t>(pieces[2].data() - text.data()) + pieces[2].size();
-            m_asRead[row] = cut.next == end + 2 && text[end] == '\r' &&
+            m_asRead[row] = line.next == end + 2 && text[end] == '\r' &&
                             pieces[1].data() == pieces[0].data() + pieces[0].size() + 2 &&
                             pieces[2].data() == pieces[1].data() + pieces[1].size() + 2;
             m_names[row].clear();
             decipher.AppendTo(m_names[row], pieces[0]);
             m_typed[row].reset();
             ++row;
-            pos = cut.next;
+            pos = line.next;
         }
         m_dirtyRows = std::max(m_dirtyRows, row);
         ClearRowsFrom(row);

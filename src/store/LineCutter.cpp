@@ -158,7 +158,9 @@ __attribute__((target("avx512f,avx512bw"))) LineCut CutByWideVectors(std::string
 }
 #endif
 
-LineCutter::Detail::Cutter Chosen() {
+}  // namespace
+
+LineCutter::Detail::Cutter LineCutter::Detail::Chosen() {
     static const LineCutter::Detail::Cutter cutter = [] {
         const auto wide = WidePaths::Allowed() ? LineCutter::Detail::WideCut() : nullptr;
         if (wide != nullptr) return wide;
@@ -167,8 +169,6 @@ LineCutter::Detail::Cutter Chosen() {
     }();
     return cutter;
 }
-
-}  // namespace
 
 LineCutter::Detail::Cutter LineCutter::Detail::WordCut() {
     return CutByWords;
@@ -191,5 +191,5 @@ LineCutter::Detail::Cutter LineCutter::Detail::WideCut() {
 }
 
 LineCut LineCutter::Cut(std::string_view text, std::size_t pos) {
-    return Chosen()(text, pos);
+    return Detail::Chosen()(text, pos);
 }

@@ -29,6 +29,8 @@ using Cutter = LineCut (*)(std::string_view text, std::size_t pos);
 Cutter WordCut();
 Cutter VectorCut();
 Cutter WideCut();
+// The one Cut uses, for a caller that cuts many lines in a row.
+Cutter Chosen();
 }  // namespace Detail
 
 }  // namespace LineCutter
