@@ -1,7 +1,7 @@
 #include "store/ChangeCheck.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <chrono>
 
 #include "store/ContentHash.h"
 #include "store/Utf8Path.h"
@@ -12,16 +12,18 @@ namespace ChangeCheck {
 
 namespace {
 
-// A file changed by somebody else within this long of our looking at it may
-// keep its modification time (file systems count time in ticks of up to two
-// seconds): only then is the hash of its bytes needed to tell.
-constexpr std::int64_t RacyNs = 5'000'000'000;
+constexpr std::int64_t Second = 1'000'000'000;
 
-bool Racy(std::int64_t modifiedNs) {
-    const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                 std::chrono::system_clock::now().time_since_epoch())
-                                 .count();
-    return now - modifiedNs < RacyNs;
+// Whether a change by somebody else after this look could leave the file's
+// times as they are: where it was changed last within one tick of the
+// file's clock of now. A file system that keeps whole seconds counts them
+// in ticks of up to two (with five allowed for clocks that disagree);
+// otherwise the kernel stamps a change with its last clock tick, a few
+// milliseconds (on Windows 15.6) apart.
+bool Racy(FileOps& ops, const FileOps::FileInfo& info) {
+    const bool wholeSeconds = info.modifiedNs % Second == 0 && info.changedNs % Second == 0;
+    const std::int64_t tick = wholeSeconds ? 5 * Second : Second / 20;
+    return ops.WallClockNs() - std::max(info.modifiedNs, info.changedNs) < tick;
 }
 
 Check LookOnce(FileOps& ops, const Stamp& seen, const fs::path& file) {
@@ -58,7 +60,7 @@ Stamp Of(const FileOps::FileInfo& info) {
     return stamp;
 }
 
-Stamp OfRead(const ListLocation::Read& read) {
+Stamp OfRead(FileOps& ops, const ListLocation::Read& read) {
     Stamp stamp;
     switch (read.status) {
         case ListLocation::Read::Status::Missing:
@@ -71,7 +73,7 @@ Stamp OfRead(const ListLocation::Read& read) {
             break;
     }
     stamp = Of(read.info);
-    if (Racy(read.info.modifiedNs)) stamp.hash = ContentHash::Of(read.bytes.View());
+    if (Racy(ops, read.info)) stamp.hash = ContentHash::Of(read.bytes.View());
     return stamp;
 }
 

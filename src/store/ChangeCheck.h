@@ -28,8 +28,9 @@ struct Stamp {
 
 // The stamp of a file as its status gives it (no hash).
 Stamp Of(const FileOps::FileInfo& info);
-// What a read saw of the file.
-Stamp OfRead(const ListLocation::Read& read);
+// What a read saw of the file: its status, and its bytes' hash where a
+// change after the read could leave the status as it was.
+Stamp OfRead(FileOps& ops, const ListLocation::Read& read);
 
 enum class Check { Same, Changed, Failed };
 // Whether file changed since seen. A read or status error is no change by

@@ -189,9 +189,8 @@ DurableReplace::Result DurableReplace::WriteEmitted(const Emitter& emit, const T
     emit([&total](std::string_view piece) { total += piece.size(); });
     bool failed = false;
     int writeError = 0;
-    ContentHash hash;
     auto writeAll = [&](std::string_view bytes) {
-        const std::string_view all = bytes;
+        const bool any = !bytes.empty();
         while (!failed && !bytes.empty()) {
             long n = m_ops.Write(fd, bytes.data(), bytes.size());
             if (n < 0 && errno == EINTR) continue;
@@ -202,11 +201,10 @@ DurableReplace::Result DurableReplace::WriteEmitted(const Emitter& emit, const T
             }
             bytes.remove_prefix(static_cast<std::size_t>(n));
         }
-        if (failed || all.empty()) return;
-        // The disk starts on these bytes while they are hashed; the sync
-        // below waits for them all the same.
+        if (failed || !any) return;
+        // The disk starts on these bytes while the next are made ready; the
+        // sync below waits for them all the same.
         m_ops.StartWriteback(fd);
-        hash.Add(all);
     };
     try {
         // Pieces are copied straight into one buffer of the right size, not
@@ -235,10 +233,22 @@ DurableReplace::Result DurableReplace::WriteEmitted(const Emitter& emit, const T
         errno = writeError;
         return abandon(Step::Write, true);
     }
+    // The kernel stamps a write with the time of its last clock tick, which
+    // a change by somebody else within the same few milliseconds would get
+    // as well. A time of our own between two ticks is one that no other
+    // write gets: the next save knows by the times alone whether the list
+    // is still this one, without reading it again.
+    const std::int64_t stamped = m_ops.WallClockNs();
+    const bool timeSet = m_ops.SetModified(fd, stamped) == 0;
     if (m_ops.Sync(fd) != 0) return abandon(Step::Sync, true);
     // What the file is once it is in place: the rename keeps all of this.
     if (m_ops.FileStatus(fd, written.info) != 0) return abandon(Step::Sync, true);
-    written.hash = hash.Value();
+    if (!timeSet || written.info.modifiedNs != stamped) {
+        // The file system keeps coarser times: only the bytes can tell.
+        ContentHash hash;
+        emit([&hash](std::string_view piece) { hash.Add(piece); });
+        written.hash = hash.Value();
+    }
     // From the rename on the save has happened: nothing after it may fail
     // for want of memory, so the paths are made first.
     const std::string file = Utf8Path::ToText(target.file);

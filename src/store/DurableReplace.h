@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -38,7 +39,9 @@ public:
     // What was written, once it is in place.
     struct Written {
         FileOps::FileInfo info;
-        std::uint64_t hash = 0;
+        // Of the bytes, where the file's times could not be made to tell
+        // this write from another one made in the same tick of the clock.
+        std::optional<std::uint64_t> hash;
     };
 
     explicit DurableReplace(FileOps& ops) : m_ops(ops) {}

@@ -147,6 +147,15 @@ int FileOps::StartWriteback(int fd) {
 #endif
 }
 
+int FileOps::SetModified(int fd, std::int64_t modifiedNs) {
+    timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;  // the access time stays
+    times[1].tv_sec = static_cast<time_t>(modifiedNs / 1'000'000'000);
+    times[1].tv_nsec = static_cast<long>(modifiedNs % 1'000'000'000);
+    return ::futimens(fd, times);
+}
+
 int FileOps::Sync(int fd) {
     return ::fsync(fd);
 }

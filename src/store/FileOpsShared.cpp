@@ -13,6 +13,12 @@ void FileOps::Pause(std::chrono::milliseconds duration) {
     std::this_thread::sleep_for(duration);
 }
 
+std::int64_t FileOps::WallClockNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
 FileOps& FileOps::System() {
     static FileOps ops;
     return ops;

@@ -643,6 +643,15 @@ int FileOps::StartWriteback(int) {
     return 0;  // no such hint here; Sync does it all
 }
 
+int FileOps::SetModified(int fd, std::int64_t modifiedNs) {
+    const std::uint64_t ticks = static_cast<std::uint64_t>(modifiedNs / 100 + EpochTicks);
+    FILETIME written;
+    written.dwLowDateTime = static_cast<DWORD>(ticks);
+    written.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+    if (!SetFileTime(HandleOf(fd), nullptr, nullptr, &written)) return FailLast();
+    return 0;
+}
+
 int FileOps::Sync(int fd) {
     if (!FlushFileBuffers(HandleOf(fd))) return FailLast();
     return 0;

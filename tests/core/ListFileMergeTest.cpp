@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "CoreTestSupport.h"
+#include "FakeFiles.h"
 #include "store/ChangeCheck.h"
 #include "store/ListFile.h"
 #include "store/ListLocation.h"
@@ -40,7 +41,7 @@ struct View {
     EntryTables tables;
     std::vector<PendingChange> pending;
 
-    explicit View(const fs::path& path) : file(path) {
+    explicit View(const fs::path& path, FileOps& ops = FileOps::System()) : file(path, ops) {
         EXPECT_TRUE(file.Load(tables, Ring(), Key).Ok());
     }
     ListFile::RewriteResult Save(const std::string& name) {
@@ -116,6 +117,16 @@ std::string BytesOf(const EntryTables& tables) {
 
 const std::string UnreadRest = "kaputt\r\nrest##x##y\r\n";
 
+constexpr std::int64_t Millisecond = 1'000'000;
+constexpr std::int64_t Hour = 3'600'000 * Millisecond;
+
+// A clock that reads `after` past the file's last change.
+void ClockAfterChange(FakeFiles& ops, const fs::path& path, std::int64_t after) {
+    FileOps::FileInfo info;
+    ASSERT_EQ(FileOps::System().PathStatus(path.string(), info), 0);
+    ops.wallClockNs = std::max(info.modifiedNs, info.changedNs) + after;
+}
+
 }  // namespace
 
 TEST(ListFileMerge, AChangeByAnotherProgramIsReadAgainAndKept) {
@@ -145,10 +156,10 @@ TEST(ListFileMerge, AChangeByAnotherProgramIsReadAgainAndKept) {
             TempDir dir;
             const fs::path path = dir / "RegeditX.dll";
             WriteBytes(path, c.before);
-            if (longAgo) SetModified(path, {ModifiedOf(path).tv_sec - 3600, 0});
-            View view(path);
-            ASSERT_EQ(ChangeCheck::OfRead(ListLocation::ReadWhole(FileOps::System(), path))
-                          .hash.has_value(),
+            FakeFiles ops;
+            ClockAfterChange(ops, path, longAgo ? Hour : Millisecond);
+            View view(path, ops);
+            ASSERT_EQ(ChangeCheck::OfRead(ops, ListLocation::ReadWhole(ops, path)).hash.has_value(),
                       !longAgo);
             if (std::string(c.what) == "the file deleted") {
                 fs::remove(path);
@@ -173,22 +184,29 @@ TEST(ListFileMerge, AChangeByAnotherProgramIsReadAgainAndKept) {
 
 TEST(ListFileMerge, AChangeThatKeepsSizeAndModificationTimeIsSeen) {
     // Rewritten in place to bytes of the same length, and the modification
-    // time set back. A list read just after its last change is told by its
-    // bytes; one read long after, by its status-change time, which no
-    // program can set back.
-    for (bool longAgo : {false, true}) {
-        SCOPED_TRACE(longAgo ? "read long after its last change" : "read just after it");
+    // time set back. A list read long after its last change is told by its
+    // status-change time, which no program can set back; where the file
+    // system's clock tells no change from the next (its times frozen here),
+    // a list read within a tick of its last change is told by its bytes.
+    for (bool frozen : {false, true}) {
+        SCOPED_TRACE(frozen ? "times that tell nothing, read within the tick"
+                            : "read long after its last change");
         TempDir dir;
         const fs::path path = dir / "RegeditX.dll";
         const std::string before = Line("alt1", "u", "p", Key);
         const std::string after = Line("alt2", "u", "p", Key);
         ASSERT_EQ(before.size(), after.size());
         WriteBytes(path, before);
-        if (longAgo) SetModified(path, {ModifiedOf(path).tv_sec - 3600, 0});
-        View view(path);
-        ASSERT_EQ(
-            ChangeCheck::OfRead(ListLocation::ReadWhole(FileOps::System(), path)).hash.has_value(),
-            !longAgo);
+        FakeFiles ops;
+        if (frozen) {
+            ops.frozenTimesNs = 1'700'000'000 * (Hour / 3600);  // whole seconds
+            ops.wallClockNs = *ops.frozenTimesNs + Millisecond;
+        } else {
+            ClockAfterChange(ops, path, Hour);
+        }
+        View view(path, ops);
+        ASSERT_EQ(ChangeCheck::OfRead(ops, ListLocation::ReadWhole(ops, path)).hash.has_value(),
+                  frozen);
         const timespec modified = ModifiedOf(path);
         WriteBytes(path, after);
         SetModified(path, modified);
@@ -197,6 +215,52 @@ TEST(ListFileMerge, AChangeThatKeepsSizeAndModificationTimeIsSeen) {
         ASSERT_TRUE(result.ok) << result.reason;
         EXPECT_TRUE(result.reloaded);
         EXPECT_EQ(ReadBytes(path), after + Line("meins", "u", "p", Key));
+    }
+}
+
+// After its own save the window knows the list by its times, and the next
+// save does not read it again; a change made right after, in the same tick
+// of the kernel's clock (the status-change times made equal here), is still
+// seen, as its modification time is the kernel's and not the one the save
+// gave the file. Where the file system keeps coarser times than the save
+// gave (frozen here), the bytes tell.
+TEST(ListFileMerge, AChangeRightAfterTheWindowsOwnSaveIsSeen) {
+    for (bool frozen : {false, true}) {
+        SCOPED_TRACE(frozen ? "times that tell nothing" : "times of the kernel's clock");
+        TempDir dir;
+        const fs::path path = dir / "RegeditX.dll";
+        WriteBytes(path, Line("alt1", "u", "p", Key));
+        FakeFiles ops;
+        if (!frozen) ops.frozenChangeNs = 1'700'000'000 * (Hour / 3600) + 4 * Millisecond;
+        View view(path, ops);
+        ASSERT_TRUE(view.Save("eins").ok);
+        if (frozen) {
+            ops.frozenTimesNs = 1'700'000'000 * (Hour / 3600);
+            ops.wallClockNs = *ops.frozenTimesNs + Millisecond;
+            ASSERT_TRUE(view.Save("zwei").ok);  // the save that finds coarse times
+        }
+
+        // Unchanged: the check reads nothing.
+        ops.calls.clear();
+        ASSERT_TRUE(view.Save("drei").ok);
+        const auto reads =
+            std::count(ops.calls.begin(), ops.calls.end(), FakeFiles::Call::OpenForReading);
+        EXPECT_EQ(reads, frozen ? 1 : 0);
+
+        // Another program rewrites it in place, to bytes of the same length.
+        std::string other = ReadBytes(path);
+        other.replace(0, 4, "XXXX");
+        FileOps::FileInfo seen;
+        ASSERT_EQ(FileOps::System().PathStatus(path.string(), seen), 0);
+        WriteBytes(path, other);
+        FileOps::FileInfo now;
+        ASSERT_EQ(FileOps::System().PathStatus(path.string(), now), 0);
+        ASSERT_EQ(now.size, seen.size);
+
+        const ListFile::RewriteResult result = view.Save("vier");
+        ASSERT_TRUE(result.ok) << result.reason;
+        EXPECT_TRUE(result.reloaded);
+        EXPECT_EQ(ReadBytes(path).substr(0, other.size()), other);
     }
 }
 

@@ -183,8 +183,9 @@ TEST(PendingChanges, AStatusOrReadErrorInTheCheckIsNoChangeByAnotherProgram) {
         int failingStatus, failingOpens;
         bool saved;
     };
-    // The list was just written by the window itself, so the check also
-    // reads it to compare its bytes.
+    // The list's times tell nothing (a file system of whole seconds, all
+    // within one), so the check after the window's own save also reads it
+    // to compare its bytes.
     const std::vector<Case> cases = {
         {"one status error", 1, 0, true},
         {"one read error", 0, 1, true},
@@ -194,6 +195,8 @@ TEST(PendingChanges, AStatusOrReadErrorInTheCheckIsNoChangeByAnotherProgram) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Faults ops;
+        ops.frozenTimesNs = 1'700'000'000'000'000'000;
+        ops.wallClockNs = *ops.frozenTimesNs + 1'000'000;
         Scene scene(ops);
         scene.Unlock(Stored);
         ASSERT_EQ(scene.fields.Save("Eins", "u", "p").outcome, Outcome::Done);

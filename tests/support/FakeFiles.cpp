@@ -33,6 +33,8 @@ const char* FakeFiles::Name(Call call) {
             return "Write";
         case Call::StartWriteback:
             return "StartWriteback";
+        case Call::SetModified:
+            return "SetModified";
         case Call::Sync:
             return "Sync";
         case Call::Close:
@@ -85,20 +87,26 @@ bool FakeFiles::Fails(Call call, const std::string& path) {
     return false;
 }
 
+int FakeFiles::Frozen(int status, FileInfo& info) const {
+    if (status == 0 && frozenTimesNs) info.modifiedNs = info.changedNs = *frozenTimesNs;
+    if (status == 0 && !frozenTimesNs && frozenChangeNs) info.changedNs = *frozenChangeNs;
+    return status;
+}
+
 int FakeFiles::OpenForReading(const std::string& path) {
     return Fails(Call::OpenForReading, path) ? -1 : FileOps::OpenForReading(path);
 }
 int FakeFiles::FileStatus(int fd, FileInfo& info) {
-    return Fails(Call::FileStatus) ? -1 : FileOps::FileStatus(fd, info);
+    return Fails(Call::FileStatus) ? -1 : Frozen(FileOps::FileStatus(fd, info), info);
 }
 long FakeFiles::Read(int fd, char* data, std::size_t size) {
     return Fails(Call::Read) ? -1 : FileOps::Read(fd, data, std::min(size, readChunk));
 }
 int FakeFiles::PathStatus(const std::string& path, FileInfo& info) {
-    return Fails(Call::PathStatus, path) ? -1 : FileOps::PathStatus(path, info);
+    return Fails(Call::PathStatus, path) ? -1 : Frozen(FileOps::PathStatus(path, info), info);
 }
 int FakeFiles::LinkStatus(const std::string& path, FileInfo& info) {
-    return Fails(Call::LinkStatus, path) ? -1 : FileOps::LinkStatus(path, info);
+    return Fails(Call::LinkStatus, path) ? -1 : Frozen(FileOps::LinkStatus(path, info), info);
 }
 int FakeFiles::ReadLink(const std::string& path, std::string& target) {
     return Fails(Call::ReadLink, path) ? -1 : FileOps::ReadLink(path, target);
@@ -140,6 +148,9 @@ long FakeFiles::Write(int fd, const char* data, std::size_t size) {
 int FakeFiles::StartWriteback(int fd) {
     return Fails(Call::StartWriteback) ? -1 : FileOps::StartWriteback(fd);
 }
+int FakeFiles::SetModified(int fd, std::int64_t modifiedNs) {
+    return Fails(Call::SetModified) ? -1 : FileOps::SetModified(fd, modifiedNs);
+}
 int FakeFiles::Sync(int fd) {
     return Fails(Call::Sync) ? -1 : FileOps::Sync(fd);
 }
@@ -169,4 +180,8 @@ void FakeFiles::Pause(std::chrono::milliseconds duration) {
     ++pauses;
     if (!fastClock) return FileOps::Pause(duration);
     m_now += duration;
+}
+
+std::int64_t FakeFiles::WallClockNs() {
+    return wallClockNs ? *wallClockNs : FileOps::WallClockNs();
 }

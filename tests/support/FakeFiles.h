@@ -32,6 +32,7 @@ public:
         TryLock,
         Write,
         StartWriteback,
+        SetModified,
         Sync,
         Close,
         Rename,
@@ -67,6 +68,13 @@ public:
     // Waits move this clock on at once instead of taking time.
     bool fastClock = false;
     int pauses = 0;
+    // The time of day, where set; and times every file reports as its
+    // modification and status-change time, where set: a file system whose
+    // clock tells no change from the next. Or the status-change time alone:
+    // changes all made within one tick of the kernel's clock.
+    std::optional<std::int64_t> wallClockNs;
+    std::optional<std::int64_t> frozenTimesNs;
+    std::optional<std::int64_t> frozenChangeNs;
 
     int OpenForReading(const std::string& path) override;
     int FileStatus(int fd, FileInfo& info) override;
@@ -85,6 +93,7 @@ public:
     int TryLock(int fd) override;
     long Write(int fd, const char* data, std::size_t size) override;
     int StartWriteback(int fd) override;
+    int SetModified(int fd, std::int64_t modifiedNs) override;
     int Sync(int fd) override;
     int Close(int fd) override;
     int Rename(const std::string& from, const std::string& to) override;
@@ -92,8 +101,12 @@ public:
     int Unlink(const std::string& path) override;
     std::chrono::steady_clock::time_point Now() override;
     void Pause(std::chrono::milliseconds duration) override;
+    std::int64_t WallClockNs() override;
 
 private:
+    // A status call's result, with the times frozen where they are.
+    int Frozen(int status, FileInfo& info) const;
+
     struct Rule {
         Call call;
         int error;
