@@ -12,6 +12,7 @@
 #include "platform/FileClaim.h"
 #include "platform/FileIdentity.h"
 #include "platform/LocalServer.h"
+#include "store/Utf8Path.h"
 
 namespace fs = std::filesystem;
 
@@ -37,7 +38,7 @@ QString ClaimDirectory() {
 }
 
 QByteArray Bytes(const fs::path& path) {
-    return QByteArray::fromStdString(path.native());
+    return QByteArray::fromStdString(Utf8Path::ToText(path));
 }
 
 QByteArray Bytes(const platform::FileIdentity& identity) {

@@ -1,11 +1,12 @@
 #pragma once
-// An exclusive claim on a file name, held by an open file with flock(2) on
-// it. The kernel ends the claim with the process that holds it, however that
-// process ends, so a claim is never stale and nothing needs to be written or
-// synced to take one: the file stays empty.
+// An exclusive claim on a file name, held by an open file that no other
+// start can lock (ClaimLock). The kernel ends the claim with the process
+// that holds it, however that process ends, so a claim is never stale and
+// nothing needs to be written or synced to take one: the file stays empty.
 
-#include <QByteArray>
 #include <QString>
+
+#include "platform/ClaimLock.h"
 
 namespace platform {
 
@@ -19,21 +20,21 @@ public:
 
     explicit FileClaim(const QString& path);
     // Gives the claim up.
-    ~FileClaim();
+    ~FileClaim() = default;
     FileClaim(const FileClaim&) = delete;
     FileClaim& operator=(const FileClaim&) = delete;
 
     // Takes the claim when nobody holds it; never waits.
     Outcome TryTake();
     // Removes the file and ends the claim; nothing when it is not held.
-    void Release();
-    bool Holds() const { return m_fd >= 0; }
+    void Release() { m_lock.Release(); }
+    bool Holds() const { return m_lock.Holds(); }
     const QString& ErrorString() const { return m_error; }
 
 private:
-    QByteArray m_path;
+    QString m_path;
     QString m_error;
-    int m_fd = -1;
+    ClaimLock m_lock;
 };
 
 }  // namespace platform

@@ -14,7 +14,8 @@ struct FileIdentity {
 };
 
 // The device and inode of the file (or directory) path leads to, links
-// followed; nothing when there is none or it cannot be looked at.
+// followed (on Windows its volume and file index); nothing when there is
+// none or it cannot be looked at.
 std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path);
 
 }  // namespace platform

@@ -1,19 +1,12 @@
 #include "platform/LocalServer.h"
 
-#include <errno.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
-
 #include <QDeadlineTimer>
-#include <QFile>
 #include <QSocketNotifier>
 #include <algorithm>
-#include <cstring>
 #include <utility>
 #include <vector>
+
+#include "platform/NativePath.h"
 
 namespace platform {
 
@@ -28,58 +21,21 @@ constexpr int AcceptsPerTurn = 64;
 // and again.
 constexpr int ResumeAfterMs = 100;
 
-QString LastError() {
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
-
-// The socket's address, or nothing when the path does not fit in one.
-std::optional<sockaddr_un> AddressOf(const QByteArray& path) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (path.isEmpty() || size_t(path.size()) >= sizeof(address.sun_path)) return std::nullopt;
-    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
-    return address;
-}
-
-// The file mode keeps other users out; the credentials the kernel gives for
-// the other end make sure of it, also where a mode is not enforced.
-bool PeerIsThisUser(int fd) {
-#if defined(SO_PEERCRED)
-    ucred peer{};
-    socklen_t size = sizeof peer;
-    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && size == sizeof peer &&
-           peer.uid == ::geteuid();
-#else
-    uid_t uid = 0;
-    gid_t gid = 0;
-    return ::getpeereid(fd, &uid, &gid) == 0 && uid == ::geteuid();
-#endif
-}
-
-// Waits until fd is ready for events (or hung up); false at the deadline.
-bool WaitFor(int fd, short events, const QDeadlineTimer& deadline) {
-    for (;;) {
-        pollfd watched{fd, events, 0};
-        const int ready = ::poll(&watched, 1, int(deadline.remainingTime()));
-        if (ready > 0) return true;
-        if (ready == 0 || errno != EINTR) return false;
-    }
-}
-
-class FileDescriptor {
+class OwnedSocket {
 public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return m_fd; }
-    int release() { return std::exchange(m_fd, -1); }
+    explicit OwnedSocket(LocalSocket::Handle handle) : m_handle(handle) {}
+    ~OwnedSocket() { LocalSocket::Close(m_handle); }
+    OwnedSocket(const OwnedSocket&) = delete;
+    OwnedSocket& operator=(const OwnedSocket&) = delete;
+    LocalSocket::Handle get() const { return m_handle; }
 
 private:
-    int m_fd;
+    LocalSocket::Handle m_handle;
 };
+
+int Remaining(const QDeadlineTimer& deadline) {
+    return int(std::max<qint64>(deadline.remainingTime(), 0));
+}
 
 }  // namespace
 
@@ -91,115 +47,103 @@ LocalServer::LocalServer(QObject* parent) : QObject(parent) {
 }
 
 LocalServer::~LocalServer() {
-    for (auto& [fd, connection] : m_connections) {
+    for (auto& [connected, connection] : m_connections) {
         connection.notifier->setEnabled(false);
-        ::close(fd);
+        LocalSocket::Close(connected);
     }
-    if (m_fd < 0) return;
+    if (m_socket == LocalSocket::NoSocket) return;
     m_incoming->setEnabled(false);
-    ::close(m_fd);
-    if (!m_path.isEmpty()) ::unlink(m_path.constData());
+    LocalSocket::Close(m_socket);
+    LocalSocket::Remove(m_path);
 }
 
 bool LocalServer::Listen(const QString& path, Answer answer) {
-    const QByteArray native = QFile::encodeName(path);
-    const std::optional<sockaddr_un> address = AddressOf(native);
-    if (!address) {
+    const std::filesystem::path native = NativePath(path);
+    if (!LocalSocket::Fits(native)) {
         m_error = QStringLiteral("der Pfad ist für einen lokalen Socket zu lang");
         return false;
     }
-    FileDescriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    if (fd.get() < 0) {
-        m_error = LastError();
+    std::string reason;
+    const LocalSocket::Handle listening = LocalSocket::Listen(native, reason);
+    if (listening == LocalSocket::NoSocket) {
+        m_error = QString::fromStdString(reason);
         return false;
     }
-    // The file that bind creates takes this mode, so that it is never open
-    // to others, not even until a chmod.
-    if (::fchmod(fd.get(), S_IRUSR | S_IWUSR) != 0) {
-        m_error = LastError();
-        return false;
-    }
-    ::unlink(native.constData());
-    if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0) {
-        m_error = LastError();
-        return false;
-    }
-    if (::listen(fd.get(), SOMAXCONN) != 0) {
-        m_error = LastError();
-        ::unlink(native.constData());
-        return false;
-    }
-    m_fd = fd.release();
+    m_socket = listening;
     m_path = native;
     m_answer = std::move(answer);
-    m_incoming = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Read);
+    m_incoming = std::make_unique<QSocketNotifier>(m_socket, QSocketNotifier::Read);
     connect(m_incoming.get(), &QSocketNotifier::activated, this, &LocalServer::OnIncoming);
     return true;
 }
 
 void LocalServer::OnIncoming() {
     for (int accepted = 0; accepted < AcceptsPerTurn; ++accepted) {
-        const int fd = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (fd >= 0) {
-            Admit(fd);
-            continue;
+        LocalSocket::Handle connected = LocalSocket::NoSocket;
+        switch (LocalSocket::Accept(m_socket, connected)) {
+            case LocalSocket::Accepted::One:
+                Admit(connected);
+                continue;
+            case LocalSocket::Accepted::TryAgain:
+                continue;
+            case LocalSocket::Accepted::NoneWaiting:
+                return;
+            case LocalSocket::Accepted::OutOfResources:
+                // The connection stays queued.
+                m_incoming->setEnabled(false);
+                m_resume.start(ResumeAfterMs);
+                return;
         }
-        if (errno == EINTR || errno == ECONNABORTED) continue;
-        if (errno == EAGAIN || errno == EWOULDBLOCK) return;  // none waiting any more
-        // Out of descriptors or memory: the connection stays queued.
-        m_incoming->setEnabled(false);
-        m_resume.start(ResumeAfterMs);
-        return;
     }
 }
 
-void LocalServer::Admit(int fd) {
+void LocalServer::Admit(Socket connected) {
     QByteArray received;
     // An asker sends its line right after connecting, so it is usually here
     // already and is answered however many others wait.
-    if (!PeerIsThisUser(fd) || Serve(fd, received) == Progress::Done ||
+    if (!LocalSocket::PeerIsThisUser(connected) || Serve(connected, received) == Progress::Done ||
         m_connections.size() >= size_t(MostPeers)) {
-        ::close(fd);
+        LocalSocket::Close(connected);
         return;
     }
-    auto notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
-    connect(notifier.get(), &QSocketNotifier::activated, this, [this, fd] { OnReadable(fd); });
-    m_connections[fd] =
+    auto notifier = std::make_unique<QSocketNotifier>(connected, QSocketNotifier::Read);
+    connect(notifier.get(), &QSocketNotifier::activated, this,
+            [this, connected] { OnReadable(connected); });
+    m_connections[connected] =
         Connection{std::move(notifier), std::move(received), QDeadlineTimer(RequestDeadlineMs)};
     WatchDeadlines();
 }
 
-void LocalServer::OnReadable(int fd) {
-    const auto found = m_connections.find(fd);
+void LocalServer::OnReadable(Socket connected) {
+    const auto found = m_connections.find(connected);
     if (found == m_connections.end()) return;
-    if (Serve(fd, found->second.received) == Progress::Done) Drop(fd);
+    if (Serve(connected, found->second.received) == Progress::Done) Drop(connected);
 }
 
-LocalServer::Progress LocalServer::Serve(int fd, QByteArray& received) {
+LocalServer::Progress LocalServer::Serve(Socket connected, QByteArray& received) {
     for (;;) {
         char buffer[LongestLine];
-        const ssize_t got = ::read(fd, buffer, size_t(LongestLine - received.size()));
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return errno == EAGAIN || errno == EWOULDBLOCK ? Progress::Waiting : Progress::Done;
-        }
-        if (got == 0) return Progress::Done;  // closed before a whole line
+        const std::ptrdiff_t got =
+            LocalSocket::Receive(connected, buffer, size_t(LongestLine - received.size()));
+        if (got == LocalSocket::WouldBlock) return Progress::Waiting;
+        // Closed before a whole line, or broken.
+        if (got <= 0) return Progress::Done;
         received.append(buffer, qsizetype(got));
         const qsizetype end = received.indexOf('\n');
         if (end >= 0) {
             const QByteArray answer = m_answer(received.left(end + 1));
             // A few bytes into a fresh connection's empty buffer: written at
-            // once. Without a signal should the asker be gone already.
+            // once, whether or not the asker is still there.
             if (!answer.isEmpty())
-                ::send(fd, answer.constData(), size_t(answer.size()), MSG_NOSIGNAL);
+                LocalSocket::Send(connected, answer.constData(), size_t(answer.size()));
             return Progress::Done;
         }
         if (received.size() >= LongestLine) return Progress::Done;
     }
 }
 
-void LocalServer::Drop(int fd) {
-    const auto found = m_connections.find(fd);
+void LocalServer::Drop(Socket connected) {
+    const auto found = m_connections.find(connected);
     if (found == m_connections.end()) return;
     // Called from the notifier's own signal: it goes once that has returned.
     QSocketNotifier* notifier = found->second.notifier.release();
@@ -207,15 +151,15 @@ void LocalServer::Drop(int fd) {
     notifier->setParent(this);  // gone with the server should no event loop run again
     notifier->deleteLater();
     m_connections.erase(found);
-    ::close(fd);
+    LocalSocket::Close(connected);
     WatchDeadlines();
 }
 
 void LocalServer::DropLate() {
-    std::vector<int> late;
-    for (const auto& [fd, connection] : m_connections)
-        if (connection.deadline.hasExpired()) late.push_back(fd);
-    for (const int fd : late) Drop(fd);
+    std::vector<Socket> late;
+    for (const auto& [connected, connection] : m_connections)
+        if (connection.deadline.hasExpired()) late.push_back(connected);
+    for (const Socket connected : late) Drop(connected);
     WatchDeadlines();
 }
 
@@ -225,7 +169,7 @@ void LocalServer::WatchDeadlines() {
         return;
     }
     qint64 soonest = RequestDeadlineMs;
-    for (const auto& [fd, connection] : m_connections)
+    for (const auto& [connected, connection] : m_connections)
         soonest = std::min(soonest, connection.deadline.remainingTime());
     m_late.start(int(std::max<qint64>(soonest, 0)));
 }
@@ -233,37 +177,30 @@ void LocalServer::WatchDeadlines() {
 std::optional<QByteArray> LocalServer::Ask(const QString& path, const QByteArray& line,
                                            int deadlineMs) {
     const QDeadlineTimer deadline(deadlineMs);
-    const std::optional<sockaddr_un> address = AddressOf(QFile::encodeName(path));
-    if (!address) return std::nullopt;
-    FileDescriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    if (fd.get() < 0) return std::nullopt;
-    // A local connect is made or refused at once (no socket, nobody
-    // listening, or a full queue); the caller tries again.
-    if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0)
+    const OwnedSocket asker(LocalSocket::Connect(NativePath(path), deadlineMs));
+    if (asker.get() == LocalSocket::NoSocket || !LocalSocket::PeerIsThisUser(asker.get()))
         return std::nullopt;
-    if (!PeerIsThisUser(fd.get())) return std::nullopt;
 
     for (qsizetype sent = 0; sent < line.size();) {
-        if (!WaitFor(fd.get(), POLLOUT, deadline)) return std::nullopt;
-        const ssize_t wrote =
-            ::send(fd.get(), line.constData() + sent, size_t(line.size() - sent), MSG_NOSIGNAL);
-        if (wrote < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+        if (!LocalSocket::WaitUntil(asker.get(), LocalSocket::Ready::ToWrite, Remaining(deadline)))
             return std::nullopt;
+        const std::ptrdiff_t wrote =
+            LocalSocket::Send(asker.get(), line.constData() + sent, size_t(line.size() - sent));
+        if (wrote == LocalSocket::Broken) return std::nullopt;
         if (wrote > 0) sent += wrote;
     }
 
     QByteArray answer;
     while (!answer.contains('\n')) {
-        if (answer.size() >= LongestLine || !WaitFor(fd.get(), POLLIN, deadline))
+        if (answer.size() >= LongestLine ||
+            !LocalSocket::WaitUntil(asker.get(), LocalSocket::Ready::ToRead, Remaining(deadline)))
             return std::nullopt;
         char buffer[LongestLine];
-        const ssize_t got = ::read(fd.get(), buffer, size_t(LongestLine - answer.size()));
-        if (got == 0) return std::nullopt;  // closed without an answer
-        if (got < 0) {
-            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) continue;
-            return std::nullopt;
-        }
-        answer.append(buffer, qsizetype(got));
+        const std::ptrdiff_t got =
+            LocalSocket::Receive(asker.get(), buffer, size_t(LongestLine - answer.size()));
+        if (got == 0 || got == LocalSocket::Broken)
+            return std::nullopt;  // closed without an answer
+        if (got > 0) answer.append(buffer, qsizetype(got));
     }
     return answer.left(answer.indexOf('\n') + 1);
 }

@@ -1,8 +1,8 @@
 #pragma once
 // A local stream socket on a path in the file system that only processes of
 // this user can reach. Every connection sends one line and gets one line
-// back. Built on AF_UNIX and QSocketNotifier rather than Qt's network
-// module, whose library and its Kerberos and proxy dependencies would be
+// back. Built on AF_UNIX (LocalSocket) and QSocketNotifier rather than Qt's
+// network module, whose library and its Kerberos and proxy dependencies would be
 // loaded at every start for this one small exchange.
 //
 // The server runs in the window's event loop, so nobody who connects may
@@ -17,10 +17,13 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+
+#include "platform/LocalSocket.h"
 
 class QSocketNotifier;
 
@@ -64,22 +67,24 @@ private:
     };
     enum class Progress { Waiting, Done };
 
+    using Socket = LocalSocket::Handle;
+
     void OnIncoming();
-    void Admit(int fd);
-    void OnReadable(int fd);
-    // Reads what has come on fd and answers a whole line; Done when the
+    void Admit(Socket socket);
+    void OnReadable(Socket socket);
+    // Reads what has come on socket and answers a whole line; Done when the
     // connection is finished with (answered, closed by the peer, or broken).
-    Progress Serve(int fd, QByteArray& received);
-    void Drop(int fd);
+    Progress Serve(Socket socket, QByteArray& received);
+    void Drop(Socket socket);
     void DropLate();
     void WatchDeadlines();
 
-    int m_fd = -1;
-    QByteArray m_path;
+    Socket m_socket = LocalSocket::NoSocket;
+    std::filesystem::path m_path;
     QString m_error;
     Answer m_answer;
     std::unique_ptr<QSocketNotifier> m_incoming;
-    std::map<int, Connection> m_connections;
+    std::map<Socket, Connection> m_connections;
     QTimer m_late;    // at the earliest deadline of a waiting connection
     QTimer m_resume;  // accepting again after the descriptors ran out
 };

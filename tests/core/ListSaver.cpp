@@ -13,13 +13,7 @@
 #include <string>
 #include <vector>
 
-#ifdef _WIN32
-#include <windows.h>
-// clang-format off
-#include <shellapi.h>
-// clang-format on
-#endif
-
+#include "ChildProcess.h"
 #include "CoreTestSupport.h"
 #include "store/ListFile.h"
 #include "store/PendingChange.h"
@@ -29,29 +23,10 @@ namespace {
 
 constexpr int Key = 197;
 
-// The arguments as UTF-8: on Windows the C library's would be in the code
-// page, which has no "ü" in some places and no "ł" in most.
-std::vector<std::string> Arguments(int argc, char** argv) {
-    std::vector<std::string> arguments;
-#ifdef _WIN32
-    (void)argc;
-    (void)argv;
-    int count = 0;
-    if (LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count)) {
-        for (int i = 1; i < count; ++i)
-            arguments.push_back(Utf8Path::ToText(std::filesystem::path(wide[i])));
-        LocalFree(wide);
-    }
-#else
-    for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
-#endif
-    return arguments;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> arguments = Arguments(argc, argv);
+    const std::vector<std::string> arguments = ChildProcess::Arguments(argc, argv);
     if (arguments.size() != 4) {
         std::cerr << "list_saver LIST PREFIX COUNT REPORT\n";
         return 2;

@@ -2,6 +2,9 @@
 
 #ifdef _WIN32
 #include <windows.h>
+// clang-format off
+#include <shellapi.h>
+// clang-format on
 #else
 #include <spawn.h>
 #include <sys/wait.h>
@@ -79,6 +82,16 @@ fs::path ChildProcess::Beside(const std::string& name) {
     return fs::path(self).parent_path() / Utf8Path::ToPath(name + ".exe");
 }
 
+std::vector<std::string> ChildProcess::Arguments(int, char**) {
+    std::vector<std::string> arguments;
+    int count = 0;
+    if (LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count)) {
+        for (int i = 1; i < count; ++i) arguments.push_back(Utf8Path::ToText(fs::path(wide[i])));
+        LocalFree(wide);
+    }
+    return arguments;
+}
+
 #else
 
 extern char** environ;
@@ -109,6 +122,10 @@ int ChildProcess::Wait() {
 
 fs::path ChildProcess::Beside(const std::string& name) {
     return fs::read_symlink("/proc/self/exe").parent_path() / name;
+}
+
+std::vector<std::string> ChildProcess::Arguments(int argc, char** argv) {
+    return std::vector<std::string>(argv + 1, argv + argc);
 }
 
 #endif

@@ -21,6 +21,10 @@ public:
 
     // A program built beside the running test (".exe" added on Windows).
     static std::filesystem::path Beside(const std::string& name);
+    // The arguments such a program was started with, as UTF-8: on Windows
+    // the C library's would be in the code page, which has no "ü" in some
+    // places and no "ł" in most.
+    static std::vector<std::string> Arguments(int argc, char** argv);
 
 private:
     long m_pid = -1;
