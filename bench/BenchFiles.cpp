@@ -1,11 +1,13 @@
 #include "BenchFiles.h"
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
 #include <random>
 #include <stdexcept>
+#include <thread>
 
 std::string BenchFiles::ListBytes(int rows, std::string_view lineEnd) {
     std::mt19937 random(1001);
@@ -24,18 +26,29 @@ std::string BenchFiles::ListBytes(int rows, std::string_view lineEnd) {
 
 BenchFiles::FullList::FullList() : FullList(ListBytes(1001)) {}
 
-BenchFiles::FullList::FullList(std::string content) : bytes(std::move(content)) {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "riegelkammer-bench-XXXXXX").string();
+std::filesystem::path BenchFiles::RamFolder() {
+    const std::filesystem::path shm = "/dev/shm";
+    std::error_code ec;
+    if (std::filesystem::is_directory(shm, ec) && ::access(shm.c_str(), W_OK) == 0) return shm;
+    return std::filesystem::temp_directory_path();
+}
+
+BenchFiles::FullList::FullList(std::string content, const std::filesystem::path& parent)
+    : bytes(std::move(content)) {
+    std::string pattern = ((parent.empty() ? std::filesystem::temp_directory_path() : parent) /
+                           "riegelkammer-bench-XXXXXX")
+                              .string();
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     directory = pattern;
     list = directory / "RegeditX.dll";
     std::ofstream(list, std::ios::binary | std::ios::trunc) << bytes;
-    // A list as a user unlocks it: written well before. (A list written in
-    // the last seconds is hashed at every read as well, so that a change that
-    // keeps its time is still seen.)
+    // A list as a user unlocks it: written well before. (A list changed
+    // within one tick of the file's clock is hashed at the read as well, so
+    // that a change that keeps its times is still seen; the status-change
+    // time of this one is now, so the tick has to pass.)
     std::filesystem::last_write_time(
         list, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ring.Build();
 }
 

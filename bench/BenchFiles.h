@@ -15,9 +15,15 @@ namespace BenchFiles {
 // bytes in every run.
 std::string ListBytes(int rows, std::string_view lineEnd = "\r\n");
 
+// A folder on a RAM file system (/dev/shm), where there is one to write to;
+// else the temporary folder.
+std::filesystem::path RamFolder();
+
 struct FullList {
     FullList();
-    explicit FullList(std::string content);  // a list file holding content instead
+    // A list file holding content instead, in a new folder inside parent
+    // (the temporary folder, on the disk here, unless given).
+    explicit FullList(std::string content, const std::filesystem::path& parent = {});
     ~FullList();
     FullList(const FullList&) = delete;
     FullList& operator=(const FullList&) = delete;

@@ -5,8 +5,10 @@
 //   and against the bare read alone;
 // - unlocking a list with lone-CR line ends and a 10 MB unread rest against
 //   the bare read of the same file;
-// - saving (the atomic rewrite) against a bare write, fsync, rename and
-//   directory fsync of the same bytes, and a save beside 10,000 unrelated
+// - saving as a window does, the check for changes by others included, on
+//   a RAM file system and on the disk, against a bare write, fsync, rename
+//   and directory fsync of the same bytes; the save against the same steps
+//   without the check; the first save of a run beside 10,000 unrelated
 //   files against the same save beside none.
 // With --peak=load FILE or --peak=read FILE it only loads (or barely reads)
 // FILE and exits, so that bench/report.py can compare peak memory.
@@ -25,7 +27,9 @@
 
 #include "BenchFiles.h"
 #include "cipher/Modul_Glo.h"
+#include "store/DurableReplace.h"
 #include "store/Modul_Reg.h"
+#include "store/SaveLock.h"
 
 namespace fs = std::filesystem;
 
@@ -144,12 +148,13 @@ void BM_CrOnlyRestBareRead(benchmark::State& state) {
 }
 
 // The bare way to replace a file durably: write, fsync, rename, fsync the directory.
-bool BareSave(const BenchFiles::FullList& fixture, std::string_view bytes, const fs::path& temp) {
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+bool BareSave(const fs::path& directory, const fs::path& target, std::string_view bytes) {
+    const fs::path temp = directory / "bare.tmp";
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     bool ok = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
               ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok && ::rename(temp.c_str(), fixture.list.c_str()) == 0;
-    int dir = ::open(fixture.directory.c_str(), O_RDONLY | O_DIRECTORY);
+    ok = ::close(fd) == 0 && ok && ::rename(temp.c_str(), target.c_str()) == 0;
+    int dir = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ok = ::fsync(dir) == 0 && ok;
     ::close(dir);
     return ok;
@@ -180,62 +185,80 @@ void Paired(benchmark::State& state, Ours&& ours, Yardstick&& yardstick) {
     state.counters["ratio"] = micros(oursTime) / micros(yardstickTime);
 }
 
-void BM_SavePaired(benchmark::State& state) {
-    // A save as the user makes it: 1,000 entries read from the file and one
-    // typed, 1,001 rows written; the bare save writes the same bytes.
-    BenchFiles::FullList fixture(BenchFiles::ListBytes(FullRows - 1));
-    auto tables = std::make_unique<EntryTables>();
-    ListFile(fixture.list).Load(*tables, fixture.ring, 197);
-    const std::string typed = BenchFiles::ListBytes(1).substr(0, 100);
-    EntryTables::Buffers buffers;
-    for (FieldBuffer& buffer : buffers) buffer.NoteKeyRelease(fixture.ring, typed, 197);
-    tables->AddEntry(typed, typed, typed, buffers);
-    if (!ListFile(fixture.list).Rewrite(*tables)) state.SkipWithError("save failed");
-    const BareBytes saved = BareRead(fixture.list);
+// A list of 1,000 entries as read, and one typed: 1,001 rows to write.
+struct SaveScene {
+    BenchFiles::FullList fixture;
+    std::unique_ptr<EntryTables> tables = std::make_unique<EntryTables>();
+    ListFile file{fixture.list};
+
+    explicit SaveScene(const fs::path& parent)
+        : fixture(BenchFiles::ListBytes(FullRows - 1), parent) {
+        file.Load(*tables, fixture.ring, 197);
+        const std::string typed = BenchFiles::ListBytes(1).substr(0, 100);
+        EntryTables::Buffers buffers;
+        for (FieldBuffer& buffer : buffers) buffer.NoteKeyRelease(fixture.ring, typed, 197);
+        tables->AddEntry(typed, typed, typed, buffers);
+    }
+};
+
+// A save as the user makes it, again and again in one window: the list was
+// read, and every save first checks that nobody changed it since (nobody
+// did), then writes 1,001 rows. The bare save writes the same bytes to a
+// file of its own beside it, so that neither side's file changes under
+// the other.
+void SaveRow(benchmark::State& state, const fs::path& parent) {
+    SaveScene scene(parent);
+    if (!scene.file.Rewrite(*scene.tables)) state.SkipWithError("save failed");
+    const BareBytes saved = BareRead(scene.fixture.list);
     const std::string_view bytes(saved.data.get(), saved.size);
-    const fs::path temp = fixture.directory / "bare.tmp";
-    // Saved by a ListFile that has not read the file, and so does not check
-    // it for changes: the bare save replaces the file every time, which a
-    // ListFile that had read it would take for somebody else's change. The
-    // check has a row of its own.
+    const fs::path bare = scene.fixture.directory / "bare.list";
     Paired(
-        state, [&] { return bool(ListFile(fixture.list).Rewrite(*tables)); },
-        [&] { return BareSave(fixture, bytes, temp); });
+        state, [&] { return bool(scene.file.Rewrite(*scene.tables)); },
+        [&] { return BareSave(scene.fixture.directory, bare, bytes); });
 }
 
-// The same rewrite in a directory that also holds 10,000 unrelated files (a
-// list in the Windows directory has thousands of neighbours) and in one that
-// holds nothing else.
+void BM_SaveRamPaired(benchmark::State& state) {
+    SaveRow(state, BenchFiles::RamFolder());
+}
+
+void BM_SaveDiskPaired(benchmark::State& state) {
+    SaveRow(state, fs::temp_directory_path());
+}
+
+// The same save with its check against one that really skips it: the same
+// steps (lock, leftovers, temporary file, sync, rename, directory sync)
+// taken by the store's own parts without the look at the list, writing a
+// second list beside the first.
+void BM_SaveCheckPaired(benchmark::State& state) {
+    SaveScene scene(BenchFiles::RamFolder());
+    const fs::path other = scene.fixture.directory / "unchecked.list";
+    DurableReplace replace(FileOps::System());
+    const auto unchecked = [&] {
+        SaveLock lock(FileOps::System());
+        DurableReplace::Target target;
+        DurableReplace::Written written;
+        return replace.Begin(other, lock, {}, target) &&
+               replace.Write(*scene.tables, target, written);
+    };
+    if (!scene.file.Rewrite(*scene.tables) || !unchecked()) state.SkipWithError("save failed");
+    Paired(
+        state, [&] { return bool(scene.file.Rewrite(*scene.tables)); }, unchecked);
+}
+
+// The first save of a run (a window just started) in a directory that also
+// holds 10,000 unrelated files (a list in the Windows directory has
+// thousands of neighbours), against the same in one that holds nothing
+// else: every save here is a first one, by a list file of its own.
 void BM_SaveCrowdedPaired(benchmark::State& state) {
-    BenchFiles::FullList crowded;
-    BenchFiles::FullList alone;
+    SaveScene crowded(BenchFiles::RamFolder());
+    SaveScene alone(BenchFiles::RamFolder());
     for (int i = 0; i < 10'000; ++i) {
-        const std::string name = (crowded.directory / ("neighbour" + std::to_string(i))).string();
+        const fs::path name = crowded.fixture.directory / ("neighbour" + std::to_string(i));
         ::close(::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
     }
-    auto tables = std::make_unique<EntryTables>();
-    // Neither has read its file, so neither checks it: only the neighbours differ.
-    ListFile crowdedFile(crowded.list);
-    ListFile aloneFile(alone.list);
-    ListFile(crowded.list).Load(*tables, crowded.ring, 197);
     Paired(
-        state, [&] { return bool(crowdedFile.Rewrite(*tables)); },
-        [&] { return bool(aloneFile.Rewrite(*tables)); });
-}
-
-// A save that first checks the file for changes by somebody else (there are
-// none) against the same save by a ListFile that has not read its file and
-// so has nothing to check: two lists of the same bytes side by side, each
-// written only by its own side.
-void BM_SaveCheckPaired(benchmark::State& state) {
-    BenchFiles::FullList fixture;
-    auto tables = std::make_unique<EntryTables>();
-    ListFile checking(fixture.list);
-    checking.Load(*tables, fixture.ring, 197);
-    ListFile unchecked(fixture.directory / "unchecked.list");
-    Paired(
-        state, [&] { return bool(checking.Rewrite(*tables)); },
-        [&] { return bool(unchecked.Rewrite(*tables)); });
+        state, [&] { return bool(ListFile(crowded.fixture.list).Rewrite(*crowded.tables)); },
+        [&] { return bool(ListFile(alone.fixture.list).Rewrite(*alone.tables)); });
 }
 
 // One load (or bare read) of path and nothing else; the caller measures the
@@ -261,7 +284,8 @@ BENCHMARK(BM_UnlockBareRead)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UnlockLoad)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CrOnlyRestLoad)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CrOnlyRestBareRead)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SavePaired)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveRamPaired)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveDiskPaired)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SaveCrowdedPaired)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SaveCheckPaired)->Unit(benchmark::kMicrosecond);
 
