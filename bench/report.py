@@ -28,13 +28,14 @@ def google_benchmark(binary, names, env=None):
     return {b["name"]: b["real_time"] for b in json.loads(out)["benchmarks"]}
 
 
-def counter_ratios(binary, name, rounds=None):
+def counter_ratios(binary, name, rounds=None, env=None):
     """Rounds of a benchmark that pairs both sides itself and reports their ratio."""
     ratios = []
     for _ in range(rounds or ROUNDS):
         out = subprocess.run(
             [binary, "--benchmark_format=json", "--benchmark_min_time=0.3",
-             f"--benchmark_filter=^{name}$"], check=True, capture_output=True, text=True).stdout
+             f"--benchmark_filter=^{name}$"], check=True, capture_output=True, text=True,
+            env=dict(os.environ, **(env or {}))).stdout
         ratios.append(json.loads(out)["benchmarks"][0]["ratio"])
     return ratios
 
@@ -62,20 +63,24 @@ SYMBOLS = b"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
 
 
 def memory_files(directory):
-    """A full list followed by a 100 MB unread rest, and a list of one row
-    whose password is 100 MB long."""
+    """A full list followed by a 100 MB unread rest, and lists of one row
+    whose program name, or password, is 100 MB long."""
     field = (SYMBOLS * 2)[:100]
     row = field + b"##" + field + b"##" + field + b"\r\n"
     rest = os.path.join(directory, "rest.list")
     with open(rest, "wb") as out:
         out.write(row * 1001)
         out.write(row * (100_000_000 // len(row)))
-    single = os.path.join(directory, "field.list")
-    with open(single, "wb") as out:
+    name = os.path.join(directory, "name.list")
+    with open(name, "wb") as out:
+        out.write(SYMBOLS * (100_000_000 // len(SYMBOLS)))
+        out.write(b"##user##password\r\n")
+    password = os.path.join(directory, "password.list")
+    with open(password, "wb") as out:
         out.write(b"name##user##")
         out.write(SYMBOLS * (100_000_000 // len(SYMBOLS)))
         out.write(b"\r\n")
-    return rest, single
+    return rest, name, password
 
 
 def memory_ratios(core, path, rounds):
@@ -161,13 +166,23 @@ def with_xvfb(action):
 
 
 def main():
-    rows = []  # name, ratios, target, ratios against the bare read or None
+    # name, ratios, target, ratios against the bare read or None; a target
+    # given as a negative number is a least ratio (the keep rule of the
+    # processor-specific paths), every other one a most.
+    rows = []
     core = os.path.join(BUILD, "bench", "core_bench")
     unlock = ["BM_UnlockFairSplit", "BM_UnlockBareRead"]
-    for label, env, target in (("wide", {}, 3.4), ("portable", {PORTABLE: "1"}, 8.8)):
+    loads = {}
+    for label, env, target in (("wide", {}, 1.7), ("portable", {PORTABLE: "1"}, 2.5)):
         fair, bare = paired_ratios(core, "BM_UnlockLoad", unlock, env)
         rows.append((f"1 Unlock, core, {label}: load+decipher / read+memchr split", fair,
                      target, bare))
+        loads[label] = fair
+    # Each round's portable and wide unlocks were measured beside the same
+    # yardstick; their quotient says how much faster the AVX-512 paths make
+    # the whole unlock.
+    rows.append(("1 Unlock, core: portable / wide (keep AVX-512 from 1.5x)",
+                 [p / w for p, w in zip(loads["portable"], loads["wide"])], -1.5, None))
     few = max(3, ROUNDS // 3)  # the rows of 10 to 100 MB files
     cr_only = paired_ratios(core, "BM_CrOnlyRestLoad", ["BM_CrOnlyRestBareRead"],
                             {PORTABLE: "1"}, few)[0]
@@ -178,12 +193,21 @@ def main():
         rows.append(("2 Unlock, window: focus-out to names / core load+addItems",
                      paired_ratios(window, "BM_WindowUnlock", ["BM_CoreLoadAndBareCombo"])[0],
                      1.2, None))
-    rows.append(("3 Save: Rewrite / bare write+fsync+rename+dir fsync",
-                 counter_ratios(core, "BM_SavePaired"), 1.1, None))
-    rows.append(("3 Save beside 10,000 files / the same save beside none",
-                 counter_ratios(core, "BM_SaveCrowdedPaired", few), 1.2, None))
-    rows.append(("3 Save with the check (no change on disk) / without it",
-                 counter_ratios(core, "BM_SaveCheckPaired"), 1.1, None))
+    # The save's lock lives in the runtime directory, on a RAM file system as
+    # a desktop session has it.
+    runtime = runtime_directory()
+    try:
+        saves = {"XDG_RUNTIME_DIR": runtime}
+        rows.append(("3 Save+check, RAM fs / bare write+fsync+rename+dir fsync",
+                     counter_ratios(core, "BM_SaveRamPaired", env=saves), 1.25, None))
+        rows.append(("3 Save+check, disk / bare write+fsync+rename+dir fsync",
+                     counter_ratios(core, "BM_SaveDiskPaired", few, saves), 1.1, None))
+        rows.append(("3 Save with the check (no change) / the same skipping it",
+                     counter_ratios(core, "BM_SaveCheckPaired", env=saves), 1.1, None))
+        rows.append(("3 First save beside 10,000 files / the same beside none",
+                     counter_ratios(core, "BM_SaveCrowdedPaired", few, saves), 1.25, None))
+    finally:
+        shutil.rmtree(runtime, ignore_errors=True)
     if os.path.exists(os.path.join(BUILD, "src", "riegelkammer")):
         walls, memories = startup_ratios("offscreen", {})
         rows.append(("4 Start-up wall time, offscreen / bare window", walls, 1.1, None))
@@ -194,11 +218,13 @@ def main():
             rows.append(("4 Start-up peak memory, Xvfb / bare window", xvfb[1], 1.1, None))
     scratch = tempfile.mkdtemp(prefix="riegelkammer-bench-")
     try:
-        rest, single = memory_files(scratch)
+        rest, name, password = memory_files(scratch)
         rows.append(("5 Peak memory at load, 100 MB unread rest / bare read",
                      memory_ratios(core, rest, few), 1.25, None))
-        rows.append(("5 Peak memory at load, one 100 MB field / bare read",
-                     memory_ratios(core, single, few), 1.5, None))
+        rows.append(("5 Peak memory at load, one 100 MB program name / bare read",
+                     memory_ratios(core, name, few), 1.5, None))
+        rows.append(("5 Peak memory at load, one 100 MB password / bare read",
+                     memory_ratios(core, password, few), 1.5, None))
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
 
@@ -206,11 +232,13 @@ def main():
     missed = 0
     for name, ratios, target, bare in rows:
         median = statistics.median(ratios)
-        verdict = "ok" if median <= target else "MISSED"
-        missed += median > target
+        met = median >= -target if target < 0 else median <= target
+        verdict = "ok" if met else "MISSED"
+        missed += not met
         second = f"{statistics.median(bare):>6.2f}x" if bare else " " * 7
         spread = f"{min(ratios):.2f}-{max(ratios):.2f}"  # the lowest and highest round
-        print(f"{name:<62} {median:>6.2f}x {spread:>11} {second} {target:>6.2f}x  {verdict}")
+        goal = f">={-target:.2f}x" if target < 0 else f"{target:>6.2f}x"
+        print(f"{name:<62} {median:>6.2f}x {spread:>11} {second} {goal:>7}  {verdict}")
     cpu = next((l.split(":", 1)[1].strip() for l in open("/proc/cpuinfo")
                 if l.startswith("model name")), "unknown")
     flags = next((l for l in open("/proc/cpuinfo") if l.startswith("flags")), "")
