@@ -151,20 +151,28 @@ def with_session_bus(action, env=None):
     daemon = shutil.which("dbus-daemon")
     if daemon is None:
         return None
+    return with_server(lambda fd: [daemon, "--session", "--nofork", "--nopidfile",
+                                   f"--print-address={fd}"],
+                       lambda address: action(dict(env or {},
+                                                   DBUS_SESSION_BUS_ADDRESS=address)))
+
+
+def with_server(command, action):
+    """Runs action with what a server started by command(fd) announces on fd
+    (its display or its address), and ends the server after it."""
     read_end, write_end = os.pipe()
-    bus = subprocess.Popen([daemon, "--session", "--nofork", "--nopidfile",
-                            f"--print-address={write_end}"], pass_fds=(write_end,),
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    server = subprocess.Popen(command(write_end), pass_fds=(write_end,),
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_end)
     try:
         with os.fdopen(read_end) as announced:
-            address = announced.readline().strip()
-        if not address:
-            raise RuntimeError("dbus-daemon did not start")
-        return action(dict(env or {}, DBUS_SESSION_BUS_ADDRESS=address))
+            said = announced.readline().strip()
+        if not said:
+            raise RuntimeError(f"{command(write_end)[0]} did not start")
+        return action(said)
     finally:
-        bus.terminate()
-        bus.wait()
+        server.terminate()
+        server.wait()
 
 
 def startup_rows(rows, platform, env):
@@ -186,20 +194,9 @@ def with_xvfb(action):
     xvfb = shutil.which("Xvfb")
     if xvfb is None:
         return None
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen([xvfb, "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
-                               "-nolisten", "tcp"], pass_fds=(write_end,),
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    try:
-        with os.fdopen(read_end) as announced:
-            number = announced.readline().strip()
-        if not number:
-            raise RuntimeError("Xvfb did not start")
-        return action({"DISPLAY": ":" + number})
-    finally:
-        server.terminate()
-        server.wait()
+    return with_server(lambda fd: [xvfb, "-displayfd", str(fd), "-screen", "0", "1280x1024x24",
+                                   "-nolisten", "tcp"],
+                       lambda number: action({"DISPLAY": ":" + number}))
 
 
 def main():
