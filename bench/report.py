@@ -97,7 +97,8 @@ def memory_ratios(core, path, rounds):
 
 
 def run_until_first_paint(program, env):
-    """Wall seconds and peak resident kB of one run that quits after its first paint."""
+    """Wall seconds, CPU seconds (user and system) and peak resident kB of one
+    run that quits after its first paint."""
     start = time.perf_counter()
     child = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL,
                              stderr=subprocess.DEVNULL)
@@ -105,7 +106,7 @@ def run_until_first_paint(program, env):
     wall = time.perf_counter() - start
     if status != 0:
         raise RuntimeError(f"{program} ended with status {status}")
-    return wall, usage.ru_maxrss
+    return wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss
 
 
 def runtime_directory():
@@ -118,13 +119,18 @@ def runtime_directory():
 
 
 def startup_ratios(platform, extra_env):
+    """Ratios of wall time, CPU time and peak memory, ours / the bare window,
+    each until the first paint. A DBUS_SESSION_BUS_ADDRESS in extra_env is the
+    session bus; without one, there is none."""
     home = tempfile.mkdtemp(prefix="riegelkammer-bench-")
     runtime = runtime_directory()
     env = dict(os.environ, RIEGELKAMMER_QUIT_AFTER_FIRST_PAINT="1", WinDir=home,
                XDG_RUNTIME_DIR=runtime, QT_QPA_PLATFORM=platform, **extra_env)
-    ours = os.path.join(BUILD, "src", "riegelkammer")
+    if "DBUS_SESSION_BUS_ADDRESS" not in extra_env:
+        env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+    ours = os.path.join(BUILD, "src", "app", "riegelkammer")
     bare = os.path.join(BUILD, "bench", "bare_window")
-    walls, memories = [], []
+    ratios = ([], [], [])  # wall, CPU, memory
     try:
         for _ in range(3):  # warm the caches
             run_until_first_paint(ours, env)
@@ -136,12 +142,56 @@ def startup_ratios(platform, extra_env):
             results = [None, None]
             for program, slot in pair:
                 results[slot] = run_until_first_paint(program, env)
-            walls.append(results[0][0] / results[1][0])
-            memories.append(results[0][1] / results[1][1])
+            for kind, series in enumerate(ratios):
+                series.append(results[0][kind] / results[1][kind])
     finally:
         shutil.rmtree(home, ignore_errors=True)
         shutil.rmtree(runtime, ignore_errors=True)
-    return walls, memories
+    return ratios
+
+
+def with_session_bus(action, env=None):
+    """Runs action with a private session bus, as a desktop session has one;
+    None where there is no dbus-daemon."""
+    daemon = shutil.which("dbus-daemon")
+    if daemon is None:
+        return None
+    return with_server(lambda fd: [daemon, "--session", "--nofork", "--nopidfile",
+                                   f"--print-address={fd}"],
+                       lambda address: action(dict(env or {},
+                                                   DBUS_SESSION_BUS_ADDRESS=address)))
+
+
+def with_server(command, action):
+    """Runs action with what a server started by command(fd) announces on fd
+    (its display or its address), and ends the server after it."""
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(command(write_end), pass_fds=(write_end,),
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    try:
+        with os.fdopen(read_end) as announced:
+            said = announced.readline().strip()
+        if not said:
+            raise RuntimeError(f"{command(write_end)[0]} did not start")
+        return action(said)
+    finally:
+        server.terminate()
+        server.wait()
+
+
+def startup_rows(rows, platform, env):
+    """The start-up rows of one platform, without a session bus and with one."""
+    label = "offscreen" if platform == "offscreen" else "Xvfb"
+    sessions = [("no session bus", startup_ratios(platform, env))]
+    with_bus = with_session_bus(lambda bus: startup_ratios(platform, bus), env)
+    if with_bus is not None:
+        sessions.append(("session bus", with_bus))
+    for session, (walls, cpus, memories) in sessions:
+        rows.append((f"4 Start-up CPU, {label}, {session} / bare window", cpus, 1.05, None))
+        rows.append((f"4 Start-up peak memory, {label}, {session} / bare", memories, 1.05,
+                     None))
+        rows.append((f"4 Start-up wall time, {label}, {session} / bare", walls, 1.1, None))
 
 
 def with_xvfb(action):
@@ -149,20 +199,9 @@ def with_xvfb(action):
     xvfb = shutil.which("Xvfb")
     if xvfb is None:
         return None
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen([xvfb, "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
-                               "-nolisten", "tcp"], pass_fds=(write_end,),
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    try:
-        with os.fdopen(read_end) as announced:
-            number = announced.readline().strip()
-        if not number:
-            raise RuntimeError("Xvfb did not start")
-        return action({"DISPLAY": ":" + number})
-    finally:
-        server.terminate()
-        server.wait()
+    return with_server(lambda fd: [xvfb, "-displayfd", str(fd), "-screen", "0", "1280x1024x24",
+                                   "-nolisten", "tcp"],
+                       lambda number: action({"DISPLAY": ":" + number}))
 
 
 def main():
@@ -208,14 +247,9 @@ def main():
                      counter_ratios(core, "BM_SaveCrowdedPaired", few, saves), 1.25, None))
     finally:
         shutil.rmtree(runtime, ignore_errors=True)
-    if os.path.exists(os.path.join(BUILD, "src", "riegelkammer")):
-        walls, memories = startup_ratios("offscreen", {})
-        rows.append(("4 Start-up wall time, offscreen / bare window", walls, 1.1, None))
-        rows.append(("4 Start-up peak memory, offscreen / bare window", memories, 1.1, None))
-        xvfb = with_xvfb(lambda env: startup_ratios("xcb", env))
-        if xvfb is not None:
-            rows.append(("4 Start-up wall time, Xvfb / bare window", xvfb[0], 1.1, None))
-            rows.append(("4 Start-up peak memory, Xvfb / bare window", xvfb[1], 1.1, None))
+    if os.path.exists(os.path.join(BUILD, "src", "app", "riegelkammer")):
+        startup_rows(rows, "offscreen", {})
+        with_xvfb(lambda env: startup_rows(rows, "xcb", env))
     scratch = tempfile.mkdtemp(prefix="riegelkammer-bench-")
     try:
         rest, name, password = memory_files(scratch)

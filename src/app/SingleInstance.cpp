@@ -85,8 +85,7 @@ SingleInstance::Outcome SingleInstance::Claim() {
         QString held;
         switch (TakeAll(held)) {
             case Taking::All:
-                // A claim nobody can reach would only make later starts wait.
-                return ListenOnAll() ? Outcome::Claimed : Outcome::NoClaim;
+                return Outcome::Claimed;
             case Taking::Failed:
                 return Outcome::NoClaim;
             case Taking::OneHeld:
@@ -97,6 +96,7 @@ SingleInstance::Outcome SingleInstance::Claim() {
             m_reason = QStringLiteral("das Fenster, das diese Liste geöffnet hat, antwortet nicht");
             return Outcome::HolderSilent;
         }
+        emit Waiting();
         QThread::msleep(RetryPauseMs);
     }
 }
@@ -122,7 +122,7 @@ SingleInstance::Taking SingleInstance::TakeAll(QString& heldName) {
     return Taking::All;
 }
 
-bool SingleInstance::ListenOnAll() {
+bool SingleInstance::Listen() {
     for (Held& claim : m_claims) {
         claim.server = std::make_unique<platform::LocalServer>();
         const QString name = claim.name;
@@ -132,6 +132,7 @@ bool SingleInstance::ListenOnAll() {
             })) {
             m_reason = QStringLiteral("der Socket %1 lässt sich nicht einrichten: %2")
                            .arg(socket, claim.server->ErrorString());
+            // A claim nobody can reach would only make later starts wait.
             m_claims.clear();
             return false;
         }

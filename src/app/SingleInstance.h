@@ -13,7 +13,10 @@
 //   the same file in another directory (a hard link).
 // A start takes all of them or none: when it finds one held, it gives back
 // what it took, asks the holder of that one over that claim's socket to
-// bring its window to the front, and ends. A window answers over a claim
+// bring its window to the front, and ends. The claims are taken before the
+// window is made, the sockets opened only after its first paint: a start
+// that finds a claim held but nobody answering yet asks again for a while,
+// as the holder may still be starting. A window answers over a claim
 // only while the claim still names its list (a save parts a hard link from
 // the list it was made to); otherwise it gives the claim up, and the start
 // that asked takes it and opens its own window.
@@ -48,7 +51,12 @@ public:
     explicit SingleInstance(const std::filesystem::path& listPath, QObject* parent = nullptr);
     ~SingleInstance() override;
 
+    // Takes the claims, or hands over to their holder; opens no socket.
     Outcome Claim();
+    // After Claimed: answers later starts on every claim's socket. false,
+    // with Reason(), when a socket cannot be made; the claims are given
+    // back then, as nobody could reach them.
+    bool Listen();
     const QString& Reason() const { return m_reason; }
     // The window that a later start brings to the front.
     void SetWindow(QWidget* window) { m_window = window; }
@@ -60,6 +68,9 @@ public:
 signals:
     // The window was brought to the front at a later start's request.
     void Raised();
+    // Claim() found the list held by a window that does not answer yet, and
+    // asks again shortly.
+    void Waiting();
 
 private:
     // One claim taken, and the socket on which its holder answers.
@@ -73,7 +84,6 @@ private:
     enum class Taking { All, OneHeld, Failed };
 
     Taking TakeAll(QString& heldName);
-    bool ListenOnAll();
     QByteArray Answer(const QString& name, const QByteArray& request);
     void GiveUp(const QString& name);
     bool AskHolder(const QString& name);

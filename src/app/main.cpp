@@ -34,6 +34,13 @@ bool DisplayMissing() {
 #endif
 }
 
+// The list stays safe without the claim: saves still merge what another
+// window wrote.
+void NoClaim(const SingleInstance& instance) {
+    std::fprintf(stderr, "riegelkammer: %s; ein zweites Fenster kann diese Liste öffnen.\n",
+                 qPrintable(instance.Reason()));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -54,39 +61,52 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
 
+    // For tests of the claim: say on standard output what the start does.
+    const bool report = Set("RIEGELKAMMER_REPORT");
+    if (report) std::setvbuf(stdout, nullptr, _IOLBF, 0);
+
     // One window per list: a second start brings the first to the front.
     // Claimed before the application is renamed, so that the claim names
-    // the program as the system knows it.
+    // the program as the system knows it, and before the window is made, so
+    // that a second start during this one's start-up finds the claim.
     const std::filesystem::path listPath = ListFile::Path();
     SingleInstance instance(listPath);
+    if (report) QObject::connect(&instance, &SingleInstance::Waiting, [] { std::puts("waiting"); });
+    bool claimed = false;
     switch (instance.Claim()) {
         case SingleInstance::Outcome::Claimed:
+            claimed = true;
             break;
         case SingleInstance::Outcome::HandedOver:
             return 0;
         case SingleInstance::Outcome::NoClaim:
-            // Saves still merge what another window wrote; the list is safe.
-            std::fprintf(stderr, "riegelkammer: %s; ein zweites Fenster kann diese Liste öffnen.\n",
-                         qPrintable(instance.Reason()));
+            NoClaim(instance);
             break;
         case SingleInstance::Outcome::HolderSilent:
             std::fprintf(stderr, "riegelkammer: %s.\n", qPrintable(instance.Reason()));
             return 1;
+    }
+    if (report && claimed) std::puts("claimed");
+    // For tests of the start-up order: hold here, the list claimed and no
+    // window yet, until a line arrives on standard input.
+    if (Set("RIEGELKAMMER_HOLD_BEFORE_WINDOW")) {
+        for (int c = std::getchar(); c != EOF && c != '\n';) c = std::getchar();
     }
     QApplication::setApplicationName(QString::fromLatin1(Form1::Title));
     // Docks and Wayland compositors match the window to its desktop entry
     // and icon by this id; packaging/ installs them under the same name.
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.riegelkammer.Riegelkammer"));
     QApplication::setWindowIcon(AppIcon());
+    // Before the window: installed later, it would make Qt repaint the whole
+    // window for the change of language, which costs more than the loading.
     InstallQtTranslation(app);
 
     Form1 form(listPath);
     instance.SetWindow(&form);
 
-    // For tests of the claim: say on standard output when the window is
-    // painted and whether it is active after another start brought it forward.
-    if (Set("RIEGELKAMMER_REPORT")) {
-        std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    // For tests of the claim: say when the window is painted and whether it
+    // is active after another start brought it forward.
+    if (report) {
         QObject::connect(&form, &Form1::FirstPainted, &app, [] { std::puts("window"); });
         QObject::connect(&instance, &SingleInstance::Raised, &app, [&form] {
             // Activation arrives as an event of its own.
@@ -96,11 +116,27 @@ int main(int argc, char** argv) {
         });
     }
 
-    // For measurements: end after the first paint.
+    // The sockets on which later starts reach this window follow its first
+    // paint, which does not need them; a later start waits for them
+    // meanwhile. For measurements of the start-up, the program ends at that
+    // point instead.
     const char* quit = std::getenv("RIEGELKAMMER_QUIT_AFTER_FIRST_PAINT");
-    if (quit != nullptr && std::strcmp(quit, "1") == 0)
+    if (quit != nullptr && std::strcmp(quit, "1") == 0) {
         QObject::connect(&form, &Form1::FirstPainted, &app, &QApplication::quit,
                          Qt::QueuedConnection);
+    } else {
+        QObject::connect(
+            &form, &Form1::FirstPainted, &app,
+            [&instance, claimed, report] {
+                if (!claimed) return;
+                if (!instance.Listen()) {
+                    NoClaim(instance);
+                } else if (report) {
+                    std::puts("listening");
+                }
+            },
+            Qt::QueuedConnection);
+    }
 
     // On Windows an old list in the Windows folder is copied to the list's
     // own place once, and the user is told where it came from; elsewhere

@@ -248,7 +248,6 @@ Form1::Form1(std::filesystem::path listPath, FileOps& ops, QWidget* parent)
         const ApplicationFontWhileMade windowFont(font());
         CreateControls();
     }
-    SetUpSafety();
 
     // Start-up: paint the background, fit the drop-down; Locked.
     m_backgroundSize = size();
@@ -475,6 +474,8 @@ void Form1::RefreshBuffer(const EditControl& control) {
 
 void Form1::Unlock() {
     if (m_model.Busy()) return;
+    // Before there is anything to protect, however early the unlock.
+    SetUpSafety();
     m_combo1->clear();
     Busy busy;
     const Form1Model::Result result = m_model.Unlock(busy.Loading());
@@ -653,6 +654,8 @@ void Form1::paintEvent(QPaintEvent*) {
     if (!m_painted) {
         m_painted = true;
         emit FirstPainted();
+        // Nothing of it shows before the list is unlocked: after the paint.
+        QMetaObject::invokeMethod(this, &Form1::SetUpSafety, Qt::QueuedConnection);
     }
 }
 
@@ -668,6 +671,7 @@ void Form1::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void Form1::SetUpSafety() {
+    if (m_clipboard != nullptr) return;
     const Settings settings = Settings::Load();
     m_clipboard = new SecretClipboard(
         settings.clipboardClear,

@@ -56,6 +56,9 @@ public:
     ~Form1() override;
 
     bool IsUnlocked() const { return m_model.CurrentState() == Form1Model::State::Unlocked; }
+    // The safety the settings ask for (copying with clearing, the lock when
+    // idle) is in place: after the first paint, or at the first unlock.
+    bool Safe() const { return m_clipboard != nullptr; }
 
 signals:
     void FirstPainted();
@@ -104,7 +107,7 @@ private:
     void Tell(const Form1Model::Result& result);
 
     // Copying with clearing, no password in the primary selection, the lock
-    // when idle, as the settings say.
+    // when idle, as the settings say; once.
     void SetUpSafety();
     // Idle, or the desktop session locked: as a change of user, and our copy
     // taken off the clipboard.

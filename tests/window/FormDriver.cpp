@@ -106,6 +106,9 @@ FormDriver::FormDriver(const QString& listPath, FileOps& ops)
     m_form->show();
     m_form->activateWindow();  // where no window manager does it
     if (!QTest::qWaitForWindowActive(m_form.get())) qFatal("the window did not become active");
+    // What follows the first paint, as a user finds it when they start typing.
+    if (!QTest::qWaitFor([this] { return m_form->Safe(); }))
+        qFatal("the window's safety was not set up after its first paint");
 }
 
 FormDriver::~FormDriver() = default;

@@ -29,16 +29,20 @@ namespace {
 // that hangs fails instead of stalling the suite.
 constexpr int StartDeadlineMs = 20000;
 
-// One run of the program on the list in winDir, reporting on its output.
+// One run of the program on the list in winDir, reporting on its output;
+// holdBeforeWindow: it waits, the list claimed, until Release().
 class Program {
 public:
-    Program(const QString& runtimeDir, const QString& winDir) {
+    Program(const QString& runtimeDir, const QString& winDir, bool holdBeforeWindow = false) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (holdBeforeWindow)
+            env.insert(QStringLiteral("RIEGELKAMMER_HOLD_BEFORE_WINDOW"), QStringLiteral("1"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
         env.insert(QStringLiteral("WinDir"), winDir);
         env.insert(QStringLiteral("RIEGELKAMMER_REPORT"), QStringLiteral("1"));
         env.remove(QStringLiteral("RIEGELKAMMER_QUIT_AFTER_FIRST_PAINT"));
+        if (!holdBeforeWindow) env.remove(QStringLiteral("RIEGELKAMMER_HOLD_BEFORE_WINDOW"));
         env.remove(QStringLiteral("RIEGELKAMMER_SCREENSHOT"));
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
@@ -70,6 +74,13 @@ public:
             m_process.waitForReadyRead(100);
         }
     }
+    // Whether the program said line at any time, once it has ended.
+    bool Said(const QByteArray& line) {
+        m_process.waitForFinished(StartDeadlineMs);
+        while (m_process.canReadLine()) m_lines << m_process.readLine().trimmed();
+        return m_lines.contains(line);
+    }
+    void Release() { m_process.write("\n"); }
     bool Finished() { return m_process.waitForFinished(StartDeadlineMs); }
     qint64 Elapsed() const { return m_started.elapsed(); }
     QProcess& process() { return m_process; }
@@ -176,8 +187,37 @@ private slots:
         // 0 only when the first window answered; a silent one gives 1.
         QVERIFY2(second.process().exitCode() == 0, second.process().readAllStandardError());
         qInfo("the second start ended after %lld ms", second.Elapsed());
-        QVERIFY(second.process().readAllStandardOutput().isEmpty());  // no window of its own
+        QVERIFY2(!second.Said("claimed"), second.Report());  // no window of its own
+        QVERIFY2(!second.Said("window"), second.Report());
 
+        QVERIFY2(first.WaitForLine("front active"), first.Report());
+        QVERIFY(first.Running());
+    }
+
+    // The first start claims the list before it makes its window and
+    // answers only after its first paint: a second start in between is
+    // refused a window of its own, waits, and hands over.
+    void secondStartDuringTheFirstOnesStartUp_data() {
+        QTest::addColumn<QString>("secondDir");
+        QTest::newRow("the same directory") << "list";
+        QTest::newRow("a symlinked directory") << "linked";
+        QTest::newRow("a hard link in another directory") << "hard";
+    }
+    void secondStartDuringTheFirstOnesStartUp() {
+        QFETCH(QString, secondDir);
+        Program first(m_runtime, Dir("list"), true);
+        QVERIFY2(first.WaitForLine("claimed"), first.Report());
+
+        Program second(m_runtime, Dir(secondDir));
+        QVERIFY2(second.WaitForLine("waiting"), second.Report());
+        QVERIFY(second.Running());
+        first.Release();
+        QVERIFY2(first.WaitForLine("window"), first.Report());
+
+        QVERIFY(second.Finished());
+        QVERIFY2(second.process().exitCode() == 0, second.process().readAllStandardError());
+        QVERIFY2(!second.Said("claimed"), second.Report());
+        QVERIFY2(!second.Said("window"), second.Report());
         QVERIFY2(first.WaitForLine("front active"), first.Report());
         QVERIFY(first.Running());
     }
@@ -215,6 +255,7 @@ private slots:
             first = std::make_unique<Program>(m_runtime, Dir("list"));
         }
         QVERIFY2(first->WaitForLine("window"), first->Report());
+        QVERIFY2(first->WaitForLine("listening"), first->Report());  // its sockets are there
         const qint64 pid = first->process().processId();
         // The window has raised its limit to what the system allows.
         const QList<QByteArray> limits = OpenFileLimits(pid);

@@ -7,7 +7,9 @@
 #include <QTest>
 #include <QThread>
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -24,14 +26,27 @@ namespace {
 // Claims the list on a thread of its own, as a second process would: the
 // holder answers from this thread's event loop, which must keep running.
 // A QThread, as a claim that is taken listens on sockets of its own there.
-SingleInstance::Outcome ClaimElsewhere(const fs::path& listPath) {
+// whenWaiting, if given, runs here once the claim has found the list held
+// by a window that does not answer yet.
+SingleInstance::Outcome ClaimElsewhere(const fs::path& listPath,
+                                       const std::function<void()>& whenWaiting = {}) {
     std::optional<SingleInstance::Outcome> outcome;
-    std::unique_ptr<QThread> thread(QThread::create([listPath, &outcome] {
+    std::atomic<bool> waiting = false;
+    std::unique_ptr<QThread> thread(QThread::create([listPath, &outcome, &waiting] {
         SingleInstance other(listPath);
+        QObject::connect(&other, &SingleInstance::Waiting, [&waiting] { waiting = true; });
         outcome = other.Claim();
+        if (outcome == SingleInstance::Outcome::Claimed) other.Listen();
     }));
     thread->start();
-    while (!thread->wait(QDeadlineTimer(0))) QTest::qWait(10);
+    bool acted = false;
+    while (!thread->wait(QDeadlineTimer(0))) {
+        if (whenWaiting && waiting && !acted) {
+            acted = true;
+            whenWaiting();
+        }
+        QTest::qWait(10);
+    }
     return *outcome;
 }
 
@@ -93,6 +108,7 @@ private slots:
         // And the claims behave accordingly.
         SingleInstance holder(root / "real" / "RegeditX.dll");
         QCOMPARE(holder.Claim(), SingleInstance::Outcome::Claimed);
+        QVERIFY(holder.Listen());
         const SingleInstance::Outcome later = ClaimElsewhere(root / other.toStdString());
         QCOMPARE(later,
                  same ? SingleInstance::Outcome::HandedOver : SingleInstance::Outcome::Claimed);
@@ -106,6 +122,7 @@ private slots:
         SingleInstance holder(listPath);
         QCOMPARE(holder.Claim(), SingleInstance::Outcome::Claimed);
         holder.SetWindow(&d.form());
+        QVERIFY(holder.Listen());
         int raised = 0;
         connect(&holder, &SingleInstance::Raised, this, [&raised] { ++raised; });
 
@@ -122,6 +139,40 @@ private slots:
         QTRY_VERIFY(d.form().isActiveWindow());
         QVERIFY(!d.form().isMinimized());
         QVERIFY(d.form().isVisible());
+    }
+
+    // The holder claims before its window is made and answers only after
+    // its first paint: a start in between waits for it, and takes the list
+    // if the holder gives its claim up instead.
+    void startDuringTheHoldersStartUp_data() {
+        QTest::addColumn<bool>("holderAnswers");
+        QTest::addColumn<SingleInstance::Outcome>("outcome");
+        QTest::newRow("the holder's sockets open") << true << SingleInstance::Outcome::HandedOver;
+        QTest::newRow("the holder gives up") << false << SingleInstance::Outcome::Claimed;
+    }
+    void startDuringTheHoldersStartUp() {
+        QFETCH(bool, holderAnswers);
+        QFETCH(SingleInstance::Outcome, outcome);
+        ListDir dir;
+        const fs::path listPath = dir.Path().toStdString();
+        auto holder = std::make_unique<SingleInstance>(listPath);
+        QCOMPARE(holder->Claim(), SingleInstance::Outcome::Claimed);
+        QWidget window;
+        holder->SetWindow(&window);
+        int raised = 0;
+        connect(holder.get(), &SingleInstance::Raised, this, [&raised] { ++raised; });
+        bool acted = false;
+        const SingleInstance::Outcome later = ClaimElsewhere(listPath, [&] {
+            acted = true;
+            if (holderAnswers) {
+                QVERIFY(holder->Listen());
+            } else {
+                holder.reset();
+            }
+        });
+        QVERIFY(acted);  // the later start did wait
+        QCOMPARE(later, outcome);
+        QCOMPARE(raised, holderAnswers ? 1 : 0);
     }
 
     void claimEndsWithItsHolder() {
@@ -143,6 +194,7 @@ private slots:
         const fs::path listPath = fs::path(dir.path().toStdString()) / "new" / "RegeditX.dll";
         SingleInstance holder(listPath);
         QCOMPARE(holder.Claim(), SingleInstance::Outcome::Claimed);
+        QVERIFY(holder.Listen());
         fs::create_directories(listPath.parent_path());
         Replace(listPath, FixtureList());
         QCOMPARE(ClaimElsewhere(listPath), SingleInstance::Outcome::HandedOver);
@@ -159,6 +211,7 @@ private slots:
         fs::create_hard_link(listPath, hardPath);
         SingleInstance holder(listPath);
         QCOMPARE(holder.Claim(), SingleInstance::Outcome::Claimed);
+        QVERIFY(holder.Listen());
         QCOMPARE(ClaimElsewhere(hardPath), SingleInstance::Outcome::HandedOver);
 
         // A save puts a new file in the list's place; the link keeps the
@@ -182,6 +235,7 @@ private slots:
         SingleInstance holder(listPath);
         QCOMPARE(holder.Claim(), SingleInstance::Outcome::Claimed);
         holder.SetWindow(&d.form());
+        QVERIFY(holder.Listen());
         QVERIFY(d.Unlock());
 
         const int before = OpenDescriptors();
