@@ -177,12 +177,6 @@ Modul_Glo::Detail::DecipherMap Modul_Glo::Detail::ChosenMap() {
 }
 
 void Decipherer::AppendTo(std::string& out, std::string_view cipher) const {
-    // A field of usual length goes through a buffer on the stack: growing
-    // the string first would fill it with zeros only to overwrite them.
-    if (char plain[256]; cipher.size() <= sizeof plain) {
-        out.append(plain, m_map(m_plain, cipher.data(), cipher.size(), plain));
-        return;
-    }
     const std::size_t start = out.size();
     out.resize(start + cipher.size());
     char* end = m_map(m_plain, cipher.data(), cipher.size(), out.data() + start);

@@ -74,6 +74,11 @@ public:
     Decipherer(const SymbolRing& ring, int key);
     std::string operator()(std::string_view cipher) const;
     void AppendTo(std::string& out, std::string_view cipher) const;
+    // Deciphers into out, which has room for cipher.size() bytes; returns
+    // the end of what was written.
+    char* Into(char* out, std::string_view cipher) const {
+        return m_map(m_plain, cipher.data(), cipher.size(), out);
+    }
 
 private:
     std::array<char, 256> m_plain{};       // '\0': the cipher byte contributes nothing

@@ -1,6 +1,7 @@
 #include "store/EntryTables.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "store/FieldBuffer.h"
@@ -10,6 +11,8 @@ void EntryTables::ClearTables() {
     ClearRowsFrom(0);
     DropCipherText();
     m_lastRow = -1;
+    m_nameText.reset();
+    m_nameCapacity = m_nameUsed = 0;
     m_decipher.reset();
     m_key.reset();
     m_loaded = false;
@@ -18,7 +21,7 @@ void EntryTables::ClearTables() {
 void EntryTables::ClearRowsFrom(int first) {
     for (int r = first; r < m_dirtyRows; ++r) {
         for (int c = 0; c < Columns; ++c) m_cipherTable[c][r] = {};
-        m_names[r].clear();
+        m_names[r] = {};
         m_typed[r].reset();
         m_asRead[r] = false;
     }
@@ -32,6 +35,19 @@ void EntryTables::DropCipherText() {
     m_readBytes.reset();
     m_savedCipher.clear();
     m_unreadRest = {};
+}
+
+char* EntryTables::NameRoom(std::size_t size) {
+    if (m_nameCapacity - m_nameUsed >= size) return m_nameText.get() + m_nameUsed;
+    // An eighth more than needed, so that names added one by one are not
+    // copied at every save, without doubling what a very long name takes.
+    const std::size_t needed = m_nameUsed + size;
+    const std::size_t capacity = needed + std::max(needed / 8, std::size_t{4096});
+    auto grown = std::make_unique_for_overwrite<char[]>(capacity);
+    if (m_nameUsed > 0) std::memcpy(grown.get(), m_nameText.get(), m_nameUsed);
+    m_nameText = std::move(grown);
+    m_nameCapacity = capacity;
+    return m_nameText.get() + m_nameUsed;
 }
 
 std::optional<int> EntryTables::FindFreeRow() const {
@@ -67,8 +83,17 @@ std::optional<int> EntryTables::AddEntry(const std::array<std::string, Columns>&
         m_savedCipher.resize(before);
         throw;
     }
+    char* nameRoom;
+    try {
+        nameRoom = NameRoom(name.size());
+    } catch (...) {
+        m_savedCipher.resize(before);
+        throw;
+    }
+    std::memcpy(nameRoom, name.data(), name.size());
+    m_names[*row] = {m_nameUsed, name.size()};
+    m_nameUsed += name.size();
     for (int c = 0; c < Columns; ++c) m_cipherTable[c][*row] = cells[c];
-    m_names[*row] = std::move(name);
     m_typed[*row] = std::move(typed);
     m_asRead[*row] = false;
     m_lastRow = std::max(m_lastRow, *row);
@@ -87,7 +112,7 @@ bool EntryTables::DeleteEntry(int row) {
     std::move(m_names.begin() + row + 1, m_names.begin() + m_lastRow + 1, m_names.begin() + row);
     std::move(m_typed.begin() + row + 1, m_typed.begin() + m_lastRow + 1, m_typed.begin() + row);
     std::copy(m_asRead.begin() + row + 1, m_asRead.begin() + m_lastRow + 1, m_asRead.begin() + row);
-    m_names[m_lastRow].clear();
+    m_names[m_lastRow] = {};
     m_typed[m_lastRow].reset();
     m_asRead[m_lastRow] = false;
     --m_lastRow;
@@ -96,7 +121,7 @@ bool EntryTables::DeleteEntry(int row) {
 
 std::string EntryTables::PlainTable(int column, int row) const {
     if (column < 0 || column >= Columns || row < 0 || row > m_lastRow) return {};
-    if (column == 0) return m_names[row];
+    if (column == 0) return std::string(Name(row));
     if (m_typed[row]) return (*m_typed[row])[column - 1];
     if (!m_decipher) return {};
     return (*m_decipher)(m_cipherTable[column][row]);
@@ -126,6 +151,13 @@ EntryTables::Filled EntryTables::Fill(std::unique_ptr<char[]> bytes, std::size_t
         // at half the memory traffic.
         const std::string_view text(bytes.get(), size);
         const Decipherer& decipher = m_decipher.emplace(ring, key);
+        // The names go into the buffer the last read left, while they fit;
+        // where they do not, into one of the size of all their cipher text
+        // (no name deciphers longer) once the lines are cut, so that no name
+        // is copied as a buffer grows.
+        std::size_t nameBytes = 0;
+        bool namesFit = true;
+        m_nameUsed = 0;
         const LineCutter::Detail::Cutter cut = LineCutter::Detail::Chosen();
         m_key = key;
         std::size_t pos = 0;
@@ -156,13 +188,33 @@ EntryTables::Filled EntryTables::Fill(std::unique_ptr<char[]> bytes, std::size_t
             m_asRead[row] = line.next == end + 2 && text[end] == '\r' &&
                             pieces[1].data() == pieces[0].data() + pieces[0].size() + 2 &&
                             pieces[2].data() == pieces[1].data() + pieces[1].size() + 2;
-            m_names[row].clear();
-            decipher.AppendTo(m_names[row], pieces[0]);
+            nameBytes += pieces[0].size();
+            namesFit = namesFit && nameBytes <= m_nameCapacity;
+            if (namesFit) {
+                char* name = m_nameText.get() + m_nameUsed;
+                const std::size_t named =
+                    static_cast<std::size_t>(decipher.Into(name, pieces[0]) - name);
+                m_names[row] = {m_nameUsed, named};
+                m_nameUsed += named;
+            }
             m_typed[row].reset();
             ++row;
             pos = line.next;
         }
         m_dirtyRows = std::max(m_dirtyRows, row);
+        if (!namesFit) {
+            m_nameText.reset();  // the names read last time go first
+            m_nameCapacity = m_nameUsed = 0;
+            m_nameText = std::make_unique_for_overwrite<char[]>(nameBytes);
+            m_nameCapacity = nameBytes;
+        }
+        for (int r = namesFit ? row : 0; r < row; ++r) {
+            char* name = m_nameText.get() + m_nameUsed;
+            const std::size_t named =
+                static_cast<std::size_t>(decipher.Into(name, m_cipherTable[0][r]) - name);
+            m_names[r] = {m_nameUsed, named};
+            m_nameUsed += named;
+        }
         ClearRowsFrom(row);
         m_lastRow = row - 1;
         if (filled.stop != Filled::Stop::None) {

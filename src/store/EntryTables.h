@@ -86,8 +86,11 @@ public:
     int LastRow() const { return m_lastRow; }
     // The key the tables were read with; nothing before the first read.
     std::optional<int> Key() const { return m_key; }
-    // The program name of row, as the list of names shows it.
-    const std::string& Name(int row) const { return m_names[row]; }
+    // The program name of row, as the list of names shows it; valid until
+    // the tables change.
+    std::string_view Name(int row) const {
+        return {m_nameText.get() + m_names[row].at, m_names[row].size};
+    }
     // Any cell in plain text, deciphered where it was not kept.
     std::string PlainTable(int column, int row) const;
     std::string_view CipherTable(int column, int row) const { return m_cipherTable[column][row]; }
@@ -110,7 +113,21 @@ private:
     void ClearRowsFrom(int first);
 
     std::array<std::array<std::string_view, Rows>, Columns> m_cipherTable;
-    std::array<std::string, Rows> m_names;
+    // The program names in plain text, one after the other in one buffer,
+    // deciphered straight into it at a read: no string of its own for each
+    // name, and no zeros written first. A name deleted or replaced since
+    // the read stays in the buffer until the next.
+    struct NameSpan {
+        std::size_t at = 0;
+        std::size_t size = 0;
+    };
+    std::array<NameSpan, Rows> m_names{};
+    std::unique_ptr<char[]> m_nameText;
+    std::size_t m_nameCapacity = 0;
+    std::size_t m_nameUsed = 0;
+    // Room for size more bytes of names at m_nameUsed; throws bad_alloc,
+    // leaving everything as it was, where there is no memory for it.
+    char* NameRoom(std::size_t size);
     // User name and password of a row saved since the load, which has no
     // cipher text of the load's key to be deciphered from.
     std::array<std::optional<std::array<std::string, 2>>, Rows> m_typed;

@@ -52,7 +52,7 @@ TEST(SavesSideBySide, TwoProcessesSaving150EntriesEachLoseNone) {
     EntryTables tables;
     ASSERT_TRUE(ListFile(list).Load(tables, Ring(), 197).Ok());
     std::multiset<std::string> names;
-    for (int row = 0; row <= tables.LastRow(); ++row) names.insert(tables.Name(row));
+    for (int row = 0; row <= tables.LastRow(); ++row) names.insert(std::string(tables.Name(row)));
     for (const std::string& prefix : prefixes) {
         std::istringstream report(ReadBytes(root / prefix));
         int reported = 0;
