@@ -51,7 +51,7 @@ void BM_CoreLoadAndBareCombo(benchmark::State& state) {
         QStringList names;
         names.reserve(tables->LastRow() + 1);
         for (int r = 0; r <= tables->LastRow(); ++r) {
-            const std::string& name = tables->Name(r);
+            const std::string_view name = tables->Name(r);
             names.append(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
         }
         combo.addItems(names);
