@@ -26,12 +26,14 @@ bool Racy(FileOps& ops, const FileOps::FileInfo& info) {
     return ops.WallClockNs() - std::max(info.modifiedNs, info.changedNs) < tick;
 }
 
-Check LookOnce(FileOps& ops, const Stamp& seen, const fs::path& file) {
+Check LookOnce(FileOps& ops, const Stamp& seen, const fs::path& file,
+               std::optional<FileOps::FileInfo>* looked) {
     FileOps::FileInfo info;
     if (ops.PathStatus(Utf8Path::ToText(file), info) != 0) {
         if (errno != ENOENT) return Check::Failed;
         return seen.state == Stamp::State::Missing ? Check::Same : Check::Changed;
     }
+    if (looked != nullptr) *looked = info;
     if (seen.state != Stamp::State::Regular) return Check::Changed;
     if (info.kind != FileOps::FileInfo::Kind::Regular) return Check::Changed;
     // The status-change time too: the modification time can be set back.
@@ -77,9 +79,10 @@ Stamp OfRead(FileOps& ops, const ListLocation::Read& read) {
     return stamp;
 }
 
-Check ChangedSince(FileOps& ops, const Stamp& seen, const fs::path& file) {
-    const Check first = LookOnce(ops, seen, file);
-    return first == Check::Failed ? LookOnce(ops, seen, file) : first;
+Check ChangedSince(FileOps& ops, const Stamp& seen, const fs::path& file,
+                   std::optional<FileOps::FileInfo>* looked) {
+    const Check first = LookOnce(ops, seen, file, looked);
+    return first == Check::Failed ? LookOnce(ops, seen, file, looked) : first;
 }
 
 }  // namespace ChangeCheck

@@ -35,7 +35,8 @@ Stamp OfRead(FileOps& ops, const ListLocation::Read& read);
 enum class Check { Same, Changed, Failed };
 // Whether file changed since seen. A read or status error is no change by
 // somebody else: looked at once more, and Failed (errno set) where it
-// persists.
-Check ChangedSince(FileOps& ops, const Stamp& seen, const std::filesystem::path& file);
+// persists. What the look found of the file goes to looked, where it found one.
+Check ChangedSince(FileOps& ops, const Stamp& seen, const std::filesystem::path& file,
+                   std::optional<FileOps::FileInfo>* looked = nullptr);
 
 }  // namespace ChangeCheck

@@ -86,8 +86,9 @@ DurableReplace::Result DurableReplace::Prepare(const fs::path& path, Target& tar
     }
     target.file = where.target;
     target.directory = ListLocation::DirectoryOf(where.target);
+    // Where the list exists, Locate has just looked at its directory.
     FileOps::FileInfo info;
-    if (m_ops.PathStatus(Utf8Path::ToText(target.directory), info) != 0) {
+    if (!where.exists && m_ops.PathStatus(Utf8Path::ToText(target.directory), info) != 0) {
         if (errno != ENOENT) return Failed(Step::Look, errno);
         Places::MakeAncestors(m_ops, target.directory.parent_path());
         if (Places::MakePrivateDirectory(m_ops, target.directory) != 0) {
@@ -150,7 +151,11 @@ DurableReplace::Result DurableReplace::WriteEmitted(const Emitter& emit, const T
     unsigned mode = 0600;
     FileOps::FileInfo old;
     bool exists = false;
-    if (m_ops.PathStatus(Utf8Path::ToText(target.file), old) == 0) {
+    if (target.looked) {
+        old = *target.looked;
+        exists = true;
+        if (old.owner == account || account == 0) mode = old.mode;
+    } else if (m_ops.PathStatus(Utf8Path::ToText(target.file), old) == 0) {
         exists = true;
         if (old.owner == account || account == 0) mode = old.mode;
     } else if (errno != ENOENT) {
@@ -183,10 +188,16 @@ DurableReplace::Result DurableReplace::WriteEmitted(const Emitter& emit, const T
     };
     if (exists && account == 0 && !KeepOwner(fd, old)) return abandon(Step::Owner, true);
 
-    // One write for a list of ordinary size; a very large list (or unread
-    // rest) goes out in chunks, so that its bytes are not copied whole.
-    std::size_t total = 0;
-    emit([&total](std::string_view piece) { total += piece.size(); });
+    // Pieces of 64 KB or more (the rows as read lie together in one) are
+    // written from where they lie; the small ones (an entry saved since, an
+    // unread rest of a few lines) are gathered into one buffer first. A very
+    // large rest of small pieces goes out in chunks, so that its bytes are
+    // not copied whole.
+    constexpr std::size_t Direct = 64 * 1024;
+    std::size_t gathered = 0;
+    emit([&gathered](std::string_view piece) {
+        if (piece.size() < Direct) gathered += piece.size();
+    });
     bool failed = false;
     int writeError = 0;
     auto writeAll = [&](std::string_view bytes) {
@@ -207,17 +218,18 @@ DurableReplace::Result DurableReplace::WriteEmitted(const Emitter& emit, const T
         m_ops.StartWriteback(fd);
     };
     try {
-        // Pieces are copied straight into one buffer of the right size, not
-        // appended to a string that checks its room at each of them.
-        const std::size_t capacity = std::min(total, WriteChunk);
+        // Small pieces are copied straight into one buffer of the right
+        // size, not appended to a string that checks its room at each.
+        const std::size_t capacity = std::max(std::min(gathered, WriteChunk), std::size_t{1});
         const auto buffer = std::make_unique_for_overwrite<char[]>(capacity);
         std::size_t used = 0;
         emit([&](std::string_view piece) {
-            if (used + piece.size() > capacity) {
+            const bool direct = piece.size() >= Direct || piece.size() > capacity;
+            if (used + piece.size() > capacity || (direct && used > 0)) {
                 writeAll({buffer.get(), used});
                 used = 0;
             }
-            if (piece.size() >= capacity) {
+            if (direct) {
                 writeAll(piece);
             } else {
                 std::memcpy(buffer.get() + used, piece.data(), piece.size());
@@ -243,12 +255,15 @@ DurableReplace::Result DurableReplace::WriteEmitted(const Emitter& emit, const T
     if (m_ops.Sync(fd) != 0) return abandon(Step::Sync, true);
     // What the file is once it is in place: the rename keeps all of this.
     if (m_ops.FileStatus(fd, written.info) != 0) return abandon(Step::Sync, true);
-    if (!timeSet || written.info.modifiedNs != stamped) {
-        // The file system keeps coarser times: only the bytes can tell.
+    // Where the file system keeps coarser times, only the bytes can tell.
+    const auto hashUnlessTimed = [&] {
+        if (timeSet && written.info.modifiedNs == stamped) return;
+        if (written.hash) return;
         ContentHash hash;
         emit([&hash](std::string_view piece) { hash.Add(piece); });
         written.hash = hash.Value();
-    }
+    };
+    hashUnlessTimed();
     // From the rename on the save has happened: nothing after it may fail
     // for want of memory, so the paths are made first.
     const std::string file = Utf8Path::ToText(target.file);
@@ -261,6 +276,9 @@ DurableReplace::Result DurableReplace::WriteEmitted(const Emitter& emit, const T
     if (m_ops.PathStatus(file, placed) == 0 && placed.device == written.info.device &&
         placed.inode == written.info.inode)
         written.info = placed;
+    // Once more, for a system that stamps the file again as it is closed
+    // (hashing allocates nothing).
+    hashUnlessTimed();
     // The new content is in place now; without this sync a crash could still
     // bring the old name back. A failure here is no failed save, though: the
     // new list is what the file holds.

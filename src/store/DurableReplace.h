@@ -35,6 +35,8 @@ public:
     struct Target {
         std::filesystem::path file;
         std::filesystem::path directory;  // where the temporary file goes
+        // What the file was when last looked at under the lock, where it was.
+        std::optional<FileOps::FileInfo> looked;
     };
     // What was written, once it is in place.
     struct Written {

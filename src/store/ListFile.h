@@ -99,7 +99,7 @@ public:
 
 private:
     // The file checked against what was last seen, under the lock.
-    RewriteResult Check(const DurableReplace::Target& target, bool& changed);
+    RewriteResult Check(DurableReplace::Target& target, bool& changed);
     RewriteResult Write(const EntryTables& tables, const DurableReplace::Target& target);
 
     std::filesystem::path m_path;

@@ -33,9 +33,7 @@ bool SameFile(const FileOps::FileInfo& a, const FileOps::FileInfo& b) {
 
 // Ours alone: a directory (not a link to one) of the account that only it
 // can enter.
-bool Private(FileOps& ops, const fs::path& folder) {
-    FileOps::FileInfo info;
-    if (ops.LinkStatus(Utf8Path::ToText(folder), info) != 0) return false;
+bool Private(FileOps& ops, const fs::path& folder, FileOps::FileInfo info) {
     if (info.kind != FileOps::FileInfo::Kind::Directory || info.owner != ops.AccountId()) {
         errno = EPERM;
         return false;
@@ -66,8 +64,9 @@ fs::path SaveLock::Folder(FileOps& ops) {
         if (errno != ENOENT) return {};
         Places::MakeAncestors(ops, base);
         if (Places::MakePrivateDirectory(ops, folder) != 0 && errno != EEXIST) return {};
+        if (ops.LinkStatus(Utf8Path::ToText(folder), info) != 0) return {};
     }
-    return Private(ops, folder) ? folder : fs::path();
+    return Private(ops, folder, info) ? folder : fs::path();
 }
 
 SaveLock::Outcome SaveLock::Acquire(const fs::path& directory, const std::string& name,
