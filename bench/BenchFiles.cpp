@@ -42,6 +42,9 @@ BenchFiles::FullList::FullList(std::string content, const std::filesystem::path&
     directory = pattern;
     list = directory / "RegeditX.dll";
     std::ofstream(list, std::ios::binary | std::ios::trunc) << bytes;
+    // As the program makes a list: the user's alone.
+    std::filesystem::permissions(
+        list, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     // A list as a user unlocks it: written well before. (A list changed
     // within one tick of the file's clock is hashed at the read as well, so
     // that a change that keeps its times is still seen; the status-change

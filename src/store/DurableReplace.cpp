@@ -87,6 +87,7 @@ DurableReplace::Result DurableReplace::Prepare(const fs::path& path, Target& tar
     target.file = where.target;
     target.directory = ListLocation::DirectoryOf(where.target);
     // Where the list exists, Locate has just looked at its directory.
+    if (where.exists) target.directoryLooked = where.directory;
     FileOps::FileInfo info;
     if (!where.exists && m_ops.PathStatus(Utf8Path::ToText(target.directory), info) != 0) {
         if (errno != ENOENT) return Failed(Step::Look, errno);
@@ -104,7 +105,8 @@ DurableReplace::Result DurableReplace::Prepare(const fs::path& path, Target& tar
 DurableReplace::Result DurableReplace::Begin(const fs::path& path, SaveLock& lock,
                                              const std::function<void()>& pump, Target& target) {
     if (Result prepared = Prepare(path, target); !prepared) return prepared;
-    switch (lock.Acquire(target.directory, Utf8Path::ToText(target.file.filename()), pump)) {
+    switch (lock.Acquire(target.directory, Utf8Path::ToText(target.file.filename()), pump,
+                         target.directoryLooked ? &*target.directoryLooked : nullptr)) {
         case SaveLock::Outcome::Held:
             break;
         case SaveLock::Outcome::Busy:

@@ -37,6 +37,8 @@ public:
         std::filesystem::path directory;  // where the temporary file goes
         // What the file was when last looked at under the lock, where it was.
         std::optional<FileOps::FileInfo> looked;
+        // The directory, as finding the file looked at it, where it was.
+        std::optional<FileOps::FileInfo> directoryLooked;
     };
     // What was written, once it is in place.
     struct Written {

@@ -104,6 +104,7 @@ int Locate(FileOps& ops, fs::path path, Location& where) {
         where.exists = true;
         where.info = info;
         where.sharedDirectory = shared;
+        where.directory = directory;
         where.refusal = RefusalOf(ops, info, shared, where.reason);
         return 0;
     }

@@ -38,6 +38,7 @@ struct Location {
     bool exists = false;
     FileOps::FileInfo info;        // of the target, when it exists
     bool sharedDirectory = false;  // others can write to the target's directory
+    FileOps::FileInfo directory;   // the target's directory, when the target exists
     Refusal refusal = Refusal::None;
     std::string reason;  // why it is refused
 };

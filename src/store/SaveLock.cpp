@@ -70,11 +70,14 @@ fs::path SaveLock::Folder(FileOps& ops) {
 }
 
 SaveLock::Outcome SaveLock::Acquire(const fs::path& directory, const std::string& name,
-                                    const std::function<void()>& pump) {
+                                    const std::function<void()>& pump,
+                                    const FileOps::FileInfo* looked) {
     Release();
     const fs::path folder = Folder(m_ops);
     FileOps::FileInfo where;
-    if (folder.empty() || m_ops.PathStatus(Utf8Path::ToText(directory), where) != 0) {
+    if (looked != nullptr) where = *looked;
+    if (folder.empty() ||
+        (looked == nullptr && m_ops.PathStatus(Utf8Path::ToText(directory), where) != 0)) {
         m_error = errno;
         return Outcome::Unavailable;
     }

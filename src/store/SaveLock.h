@@ -37,8 +37,10 @@ public:
 
     // Waits for the lock of the list name in directory (which exists) for at
     // most Patience, running pump between tries so that a window repaints.
+    // The directory is looked at for its identity, unless the caller has
+    // just done so (looked).
     Outcome Acquire(const std::filesystem::path& directory, const std::string& name,
-                    const std::function<void()>& pump);
+                    const std::function<void()>& pump, const FileOps::FileInfo* looked = nullptr);
     void Release();
     // errno of what failed, for Unavailable.
     int Error() const { return m_error; }
