@@ -197,9 +197,11 @@ public:
     Busy(const Busy&) = delete;
     Busy& operator=(const Busy&) = delete;
 
+    // A load that is over within one interval gets no repaint of its own
+    // (the window paints once it is done); a longer one, one per interval.
     ListFile::Pump Loading() {
         return [this] {
-            if (++m_calls % 16 == 0) Repaint();
+            if (++m_calls % 16 == 0 && m_sinceRepaint.elapsed() >= Interval) Repaint();
         };
     }
     ListFile::Pump Waiting() {

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <cerrno>
 #include <memory>
@@ -51,6 +52,19 @@ struct FailingReads : FakeFiles {
         readChunk = 5;
         Fail(Call::Read, EIO, {}, 1);
     }
+};
+
+// A disk slow to answer: the first read of a load takes a tenth of a
+// second, long enough for the window to repaint while it loads.
+struct SlowDisk : FakeFiles {
+    long Read(int fd, char* data, std::size_t size) override {
+        if (!m_waited) QThread::msleep(100);
+        m_waited = true;
+        return FakeFiles::Read(fd, data, size);
+    }
+
+private:
+    bool m_waited = false;
 };
 
 }  // namespace
@@ -760,11 +774,14 @@ private slots:
         if (!directory) QCOMPARE(dir.Read(), FixtureList());
     }
 
+    // A load that takes long repaints the window meanwhile, but takes no
+    // click: the buttons of the locked window do nothing, then or after.
     void clicksDuringALoadDoNothing() {
         ListDir dir;
         const QByteArray stored = FullList();
         dir.Write(stored);
-        FormDriver d(dir.Path());
+        SlowDisk slow;
+        FormDriver d(dir.Path(), slow);
         d.Type(QStringLiteral("abc"));
         bool clickedMidLoad = false;
         QTimer::singleShot(0, &d.form(), [&] {
