@@ -203,7 +203,6 @@ DurableReplace::Result DurableReplace::WriteEmitted(const Emitter& emit, const T
     bool failed = false;
     int writeError = 0;
     auto writeAll = [&](std::string_view bytes) {
-        const bool any = !bytes.empty();
         while (!failed && !bytes.empty()) {
             long n = m_ops.Write(fd, bytes.data(), bytes.size());
             if (n < 0 && errno == EINTR) continue;
@@ -214,10 +213,6 @@ DurableReplace::Result DurableReplace::WriteEmitted(const Emitter& emit, const T
             }
             bytes.remove_prefix(static_cast<std::size_t>(n));
         }
-        if (failed || !any) return;
-        // The disk starts on these bytes while the next are made ready; the
-        // sync below waits for them all the same.
-        m_ops.StartWriteback(fd);
     };
     try {
         // Small pieces are copied straight into one buffer of the right

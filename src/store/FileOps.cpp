@@ -138,15 +138,6 @@ long FileOps::Write(int fd, const char* data, std::size_t size) {
     return static_cast<long>(::write(fd, data, size));
 }
 
-int FileOps::StartWriteback(int fd) {
-#if defined(__linux__)
-    return ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-#else
-    (void)fd;
-    return 0;
-#endif
-}
-
 int FileOps::SetModified(int fd, std::int64_t modifiedNs) {
     timespec times[2];
     times[0].tv_sec = 0;

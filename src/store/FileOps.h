@@ -96,10 +96,6 @@ public:
     virtual std::int64_t WallClockNs();
     // Writes some of the bytes; returns how many, or -1.
     virtual long Write(int fd, const char* data, std::size_t size);
-    // Starts writing the file's data to the disk without waiting for it, so
-    // that what is done meanwhile overlaps the disk's work; Sync still waits
-    // for all of it. A hint only: where it fails, nothing is lost.
-    virtual int StartWriteback(int fd);
     // Sets the file's modification time, nanoseconds since the epoch (the
     // file system may keep it less finely).
     virtual int SetModified(int fd, std::int64_t modifiedNs);

@@ -639,10 +639,6 @@ long FileOps::Write(int fd, const char* data, std::size_t size) {
     return static_cast<long>(wrote);
 }
 
-int FileOps::StartWriteback(int) {
-    return 0;  // no such hint here; Sync does it all
-}
-
 int FileOps::SetModified(int fd, std::int64_t modifiedNs) {
     const std::uint64_t ticks = static_cast<std::uint64_t>(modifiedNs / 100 + EpochTicks);
     FILETIME written;

@@ -934,7 +934,7 @@ TEST(ListFileRewrite, ALargeListIsWrittenExactlyOrNotAtAll) {
 
 // An unlock of the user's own list looks at nothing but the file: no look
 // at the path or its directory beforehand, and no read to find an end the
-// size already told. A link, or another account's file, still gets its looks.
+// size already told.
 TEST(ListFileLoad, TheUsersOwnListIsOpenedStatedAndReadOnce) {
     ListDir list;
     WriteBytes(list.path, OldContent);
@@ -944,10 +944,17 @@ TEST(ListFileLoad, TheUsersOwnListIsOpenedStatedAndReadOnce) {
     EXPECT_EQ(own.calls,
               (std::vector<Call>{Call::OpenForReading, Call::FileStatus, Call::Read, Call::Close}));
     EXPECT_EQ(tables.LastRow(), 1);
+}
 
+// A link still gets its looks: followed by hand, by the rules of shared
+// directories.
+TEST(ListFileLoad, AListReachedByALinkIsLookedAtOnTheWay) {
 #ifdef _WIN32
     SKIP_ON_WINDOWS("symbolic links");
 #endif
+    ListDir list;
+    WriteBytes(list.path, OldContent);
+    EntryTables tables;
     const fs::path link = list.dir / "link.list";
     fs::create_symlink(list.path, link);
     FailingOps linked(0, 1 << 20);

@@ -31,8 +31,6 @@ const char* FakeFiles::Name(Call call) {
             return "TryLock";
         case Call::Write:
             return "Write";
-        case Call::StartWriteback:
-            return "StartWriteback";
         case Call::SetModified:
             return "SetModified";
         case Call::Sync:
@@ -144,9 +142,6 @@ long FakeFiles::Write(int fd, const char* data, std::size_t size) {
     const long n = FileOps::Write(fd, data, std::min(size, writeChunk));
     if (n > 0) written.append(data, static_cast<std::size_t>(n));
     return n;
-}
-int FakeFiles::StartWriteback(int fd) {
-    return Fails(Call::StartWriteback) ? -1 : FileOps::StartWriteback(fd);
 }
 int FakeFiles::SetModified(int fd, std::int64_t modifiedNs) {
     return Fails(Call::SetModified) ? -1 : FileOps::SetModified(fd, modifiedNs);

@@ -31,7 +31,6 @@ public:
         OpenLockFile,
         TryLock,
         Write,
-        StartWriteback,
         SetModified,
         Sync,
         Close,
@@ -92,7 +91,6 @@ public:
     int OpenLockFile(const std::string& path) override;
     int TryLock(int fd) override;
     long Write(int fd, const char* data, std::size_t size) override;
-    int StartWriteback(int fd) override;
     int SetModified(int fd, std::int64_t modifiedNs) override;
     int Sync(int fd) override;
     int Close(int fd) override;
