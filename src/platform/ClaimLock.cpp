@@ -22,12 +22,6 @@ int LockWithoutWaiting(int fd) {
 
 }  // namespace
 
-ClaimLock::ClaimLock(std::filesystem::path path) : m_path(std::move(path)) {}
-
-ClaimLock::~ClaimLock() {
-    Release();
-}
-
 ClaimLock::Outcome ClaimLock::TryTake() {
     if (Holds()) return Outcome::Taken;
     for (;;) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 namespace platform {
 
@@ -20,9 +21,9 @@ public:
         CannotLock,  // it was opened but could not be locked; Reason() says why
     };
 
-    explicit ClaimLock(std::filesystem::path path);
+    explicit ClaimLock(std::filesystem::path path) : m_path(std::move(path)) {}
     // Gives the claim up.
-    ~ClaimLock();
+    ~ClaimLock() { Release(); }
     ClaimLock(const ClaimLock&) = delete;
     ClaimLock& operator=(const ClaimLock&) = delete;
 

@@ -19,12 +19,6 @@ bool IsLinkOrDirectory(DWORD attributes) {
 
 }  // namespace
 
-ClaimLock::ClaimLock(std::filesystem::path path) : m_path(std::move(path)) {}
-
-ClaimLock::~ClaimLock() {
-    Release();
-}
-
 ClaimLock::Outcome ClaimLock::TryTake() {
     if (Holds()) return Outcome::Taken;
     // A link at the name is refused before it is opened: opened, it would
