@@ -90,7 +90,7 @@ std::optional<int> EntryTables::AddEntry(const std::array<std::string, Columns>&
         m_savedCipher.resize(before);
         throw;
     }
-    std::memcpy(nameRoom, name.data(), name.size());
+    std::copy(name.begin(), name.end(), nameRoom);  // an empty name has no room at all
     m_names[*row] = {m_nameUsed, name.size()};
     m_nameUsed += name.size();
     for (int c = 0; c < Columns; ++c) m_cipherTable[c][*row] = cells[c];
