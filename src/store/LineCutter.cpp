@@ -69,12 +69,16 @@ struct Line {
                 stop +
                 (text[stop] == '\r' && stop + 1 < text.size() && text[stop + 1] == '\n' ? 2 : 1);
         cut.pieceCount = found == 3 ? 3 : found + 1;
-        std::size_t start = pos;
-        for (int i = 0; i < cut.pieceCount; ++i) {
-            const std::size_t pieceEnd = i < found ? separators[i] : stop;
-            cut.pieces[i] = text.substr(start, pieceEnd - start);
-            start = pieceEnd + 2;
-        }
+        // Spelt out rather than looped: GCC's -O3 takes a separator not yet
+        // found for one that may be read uninitialised.
+        const std::size_t first = found > 0 ? separators[0] : stop;
+        cut.pieces[0] = text.substr(pos, first - pos);
+        if (found == 0) return cut;
+        const std::size_t second = found > 1 ? separators[1] : stop;
+        cut.pieces[1] = text.substr(first + 2, second - first - 2);
+        if (found == 1) return cut;
+        const std::size_t third = found > 2 ? separators[2] : stop;
+        cut.pieces[2] = text.substr(second + 2, third - second - 2);
         return cut;
     }
 };
