@@ -73,9 +73,10 @@ const QString About = QStringLiteral(
     "Bewahrt die Zugangsdaten anderer Programme auf.\n\n"
     "Die Einträge sind nur durch eine Ersetzung von Zeichen vor einem flüchtigen Blick "
     "verborgen: Wer die Listendatei hat, kann jeden Eintrag in Sekunden lesen, auch ohne "
-    "das Hauptpasswort. Die Liste schützen allein die Rechte der Datei (0600 in einem Ordner "
-    "mit 0700: nur Ihr Benutzerkonto darf sie lesen) und eine verschlüsselte Festplatte oder "
-    "ein verschlüsselter Benutzerordner. Verwenden Sie eines von beiden.\n\n"
+    "das Hauptpasswort. Der Schutz sind die Rechte der Datei (0600 in einem Ordner mit 0700: "
+    "nur Ihr Benutzerkonto darf sie lesen). Eine verschlüsselte Festplatte hilft nur dagegen, "
+    "dass eine mitgenommene Festplatte gelesen wird: Wer die Datei hat, liest die Einträge "
+    "ohne Hauptpasswort; der Schutz sind die Rechte der Datei.\n\n"
     "Freie Software unter der MIT-Lizenz.");
 
 const QString EntryTip = QStringLiteral(

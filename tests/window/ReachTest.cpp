@@ -356,7 +356,8 @@ private slots:
         for (const char* part :
              {"Riegelkammer " RIEGELKAMMER_VERSION, "MIT-Lizenz", "Ersetzung von Zeichen",
               "in Sekunden lesen, auch ohne das Hauptpasswort", "0600", "0700",
-              "verschlüsselte Festplatte", "Verwenden Sie"})
+              "Der Schutz sind die Rechte der Datei",
+              "Wer die Datei hat, liest die Einträge ohne Hauptpasswort"})
             QVERIFY2(box.text.contains(QString::fromUtf8(part)), part);
         QCOMPARE(box.role, QAccessible::AlertMessage);
         QVERIFY(box.description.contains(QStringLiteral("MIT-Lizenz")));
